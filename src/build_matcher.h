@@ -1,0 +1,21 @@
+// Compiling three rule columns into a matcher handle.
+#pragma once
+
+#include "cpp11/r_string.hpp"
+#include "cpp11/r_vector.hpp"
+#include "cpp11/strings.hpp"
+#include "cpp11/integers.hpp"
+
+namespace vorn {
+
+// "normal" 0, "wildcard" 1, "exception" 2; any other text raises an R error.
+int parse_rule_kind(const std::string& text);
+
+// Validates every rule (section, then kind, rule by rule) before building
+// anything, then inserts all keys and returns the matcher handle. A failure
+// at any point leaves nothing behind.
+SEXP psl_build_matcher(cpp11::r_vector<cpp11::r_string> keys,
+                       cpp11::r_vector<cpp11::r_string> kinds,
+                       cpp11::r_vector<int> sections);
+
+}  // namespace vorn

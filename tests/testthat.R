@@ -1,0 +1,4 @@
+library(testthat)
+library(vorn)
+
+test_check("vorn")
