@@ -22,3 +22,11 @@ match_matrix <- function(handle, names, filter) {
 error_of <- function(expr) {
   tryCatch({ expr; NULL }, error = function(e) e)
 }
+
+# Resident memory of this process in MB, or NA where /proc is missing.
+rss_mb <- function() {
+  statm <- "/proc/self/statm"
+  if (!file.exists(statm)) return(NA_real_)
+  pages <- scan(statm, quiet = TRUE)[2]
+  pages * 4096 / 2^20
+}

@@ -1,0 +1,29 @@
+# Developer entry points. `make demo` and `make test` install what is missing
+# (Debian packages only), build and install the package, then run.
+
+R ?= Rscript
+APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-testthat publicsuffix
+
+.PHONY: deps install demo test
+
+deps:
+	@missing=""; for p in $(APT_PACKAGES); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	fi
+
+install: deps
+	@log=$$(mktemp); R CMD INSTALL . >"$$log" 2>&1 || { cat "$$log"; rm -f "$$log"; exit 1; }; \
+	rm -f "$$log"; echo "vorn installed"
+
+
+demo: install
+	$(R) tools/demo.R
+
+test: install
+	$(R) tools/run-tests.R

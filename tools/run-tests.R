@@ -1,0 +1,17 @@
+# Runs the test suite against the installed package and ends with one line
+# "N passed, N failed"; exits non-zero when anything failed or errored.
+library(testthat)
+library(vorn)
+
+results <- as.data.frame(test_dir(
+  "tests/testthat",
+  package = "vorn",
+  load_package = "installed",
+  reporter = ProgressReporter$new(show_praise = FALSE),
+  stop_on_failure = FALSE
+))
+passed <- sum(results$passed)
+failed <- sum(results$failed) + sum(results$error)
+skipped <- sum(results$skipped)
+cat(sprintf("%d passed, %d failed, %d skipped\n", passed, failed, skipped))
+quit(status = if (failed > 0) 1 else 0)
