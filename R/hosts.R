@@ -55,7 +55,7 @@ url_host <- function(x) {
   x <- sub("^.*@", "", x, perl = TRUE)
   ipv6 <- startsWith(x, "[") | grepl(":.*:", x)
   x <- sub(":[0-9]*$", "", x)
-  x[ipv6 | grepl("[:\\[\\]]", x)] <- NA_character_
+  x[ipv6 | grepl("[:\\[\\]]", x, perl = TRUE)] <- NA_character_
   x
 }
 

@@ -146,9 +146,10 @@ add_ascii_forms <- function(rules) {
 describe <- function(x) {
   if (is.null(x)) return("NULL")
   cls <- class(x)[1]
+  article <- if (grepl("^[aeiou]", cls)) "an" else "a"
   if (is.atomic(x) && length(x) != 1) {
-    return(sprintf("a %s vector of length %d", cls, length(x)))
+    return(sprintf("%s %s vector of length %d", article, cls, length(x)))
   }
-  if (is.atomic(x)) return(sprintf("a %s value", cls))
+  if (is.atomic(x)) return(sprintf("%s %s value", article, cls))
   sprintf("an object of class <%s>", paste(class(x), collapse = "/"))
 }

@@ -1,6 +1,8 @@
 # Runs the test suite against the installed package and ends with one line
 # "N passed, N failed"; exits non-zero when anything failed or errored.
 library(testthat)
+# Snapshot and slow tests run here; CRAN skips them.
+Sys.setenv(NOT_CRAN = "true")
 library(vorn)
 
 results <- as.data.frame(test_dir(

@@ -1,0 +1,256 @@
+# Punycode (RFC 3492) for single labels, and the IDNA-style "xn--" mapping of
+# whole names built on it. Rule lists and host names may carry Unicode labels
+# in either form, so both sides are brought to one form before matching.
+
+puny_base <- 36
+puny_tmin <- 1
+puny_tmax <- 26
+puny_skew <- 38
+puny_damp <- 700
+puny_initial_bias <- 72
+puny_initial_n <- 128
+# Large enough for any real label, small enough that doubles stay exact.
+puny_maxint <- 2^31 - 1
+
+puny_digits <- utf8ToInt("abcdefghijklmnopqrstuvwxyz0123456789")
+
+# Digit value of each ASCII code point (index cp + 1), NA where it has none.
+puny_digit_values <- local({
+  values <- rep(NA_real_, 128)
+  values[utf8ToInt("abcdefghijklmnopqrstuvwxyz") + 1] <- 0:25
+  values[utf8ToInt("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + 1] <- 0:25
+  values[utf8ToInt("0123456789") + 1] <- 26:35
+  values
+})
+
+punycode_encode <- function(x) {
+  x <- enc2utf8(as.character(x))
+  out <- rep(NA_character_, length(x))
+  # Rule lists repeat labels a lot, so each distinct label is encoded once.
+  todo <- unique(x[!is.na(x) & validUTF8(x)])
+  hit <- match(x, todo)
+  out[!is.na(hit)] <- puny_encode_all(todo)[hit[!is.na(hit)]]
+  out
+}
+
+punycode_decode <- function(x) {
+  x <- enc2utf8(as.character(x))
+  out <- rep(NA_character_, length(x))
+  ok <- !is.na(x)
+  todo <- unique(x[ok])
+  done <- vapply(todo, puny_decode_one, character(1), USE.NAMES = FALSE)
+  out[ok] <- done[match(x[ok], todo)]
+  out
+}
+
+domain_to_ascii <- function(x) {
+  x <- enc2utf8(as.character(x))
+  wide <- !is.na(x) & grepl("[^\\x01-\\x7f]", x, perl = TRUE, useBytes = TRUE)
+  if (!any(wide)) {
+    return(x)
+  }
+  x[wide] <- map_labels(x[wide], function(labels) {
+    non_ascii <- grepl("[^\\x01-\\x7f]", labels, perl = TRUE, useBytes = TRUE)
+    encoded <- punycode_encode(labels[non_ascii])
+    # A label that is not valid UTF-8 cannot be encoded; leave it alone.
+    labels[non_ascii] <- ifelse(
+      is.na(encoded), labels[non_ascii], paste0("xn--", encoded)
+    )
+    labels
+  })
+  x
+}
+
+domain_to_unicode <- function(x) {
+  x <- enc2utf8(as.character(x))
+  ace <- !is.na(x) & grepl("(^|\\.)xn--", x, ignore.case = TRUE, perl = TRUE)
+  if (!any(ace)) {
+    return(x)
+  }
+  x[ace] <- map_labels(x[ace], function(labels) {
+    prefixed <- grepl("^xn--", labels, ignore.case = TRUE, perl = TRUE)
+    decoded <- punycode_decode(substring(labels[prefixed], 5))
+    # An "xn--" label that decodes to plain ASCII would alias an ordinary
+    # label, so only genuinely non-ASCII results replace the original.
+    keep <- is.na(decoded) |
+      !grepl("[^\\x01-\\x7f]", decoded, perl = TRUE, useBytes = TRUE)
+    labels[prefixed] <- ifelse(keep, labels[prefixed], decoded)
+    labels
+  })
+  x
+}
+
+# Applies `f` to the labels of all names at once and joins them back. The
+# sentinel dot makes strsplit() keep a trailing empty label.
+map_labels <- function(names, f) {
+  labels <- strsplit(paste0(names, "."), ".", fixed = TRUE)
+  sizes <- lengths(labels)
+  mapped <- f(unlist(labels, use.names = FALSE))
+  ends <- cumsum(sizes)
+  starts <- ends - sizes + 1L
+  vapply(seq_along(names), function(i) {
+    paste(mapped[starts[i]:ends[i]], collapse = ".")
+  }, character(1))
+}
+
+# Vectorised over its arguments so that many labels adapt in one call.
+puny_adapt <- function(delta, numpoints, first) {
+  delta <- ifelse(first, delta %/% puny_damp, delta %/% 2)
+  delta <- delta + delta %/% numpoints
+  k <- 0 * delta
+  big <- delta > ((puny_base - puny_tmin) * puny_tmax) %/% 2
+  while (any(big)) {
+    delta[big] <- delta[big] %/% (puny_base - puny_tmin)
+    k[big] <- k[big] + puny_base
+    big <- delta > ((puny_base - puny_tmin) * puny_tmax) %/% 2
+  }
+  k + ((puny_base - puny_tmin + 1) * delta) %/% (delta + puny_skew)
+}
+
+puny_threshold <- function(k, bias) {
+  pmin(pmax(k - bias, puny_tmin), puny_tmax)
+}
+
+# Encodes valid UTF-8 labels all at once. The deltas do not depend on the
+# bias, so they are computed up front for every label; only the digit
+# writing, which does, steps through the labels' i-th deltas together.
+puny_encode_all <- function(labels) {
+  if (length(labels) == 0) {
+    return(character())
+  }
+  cps <- lapply(labels, utf8ToInt)
+  size <- lengths(cps)
+  cp <- unlist(cps, use.names = FALSE)
+  id <- rep(seq_along(cps), size)
+  pos <- sequence(size)
+  basic <- cp < puny_initial_n
+  b <- tabulate(id[basic], length(cps))
+
+  wide <- which(!basic)
+  wide <- wide[order(id[wide], cp[wide])]
+  state <- puny_state_index(cp, id, pos, size, wide)
+  w_id <- id[wide]
+  first <- !duplicated(w_id)
+  delta <- state - c(0, state[-length(state)])
+  delta[first] <- state[first]
+  rank <- seq_along(wide) - match(w_id, w_id) + 1L
+  h <- b[w_id] + rank - 1
+
+  bias <- rep(puny_initial_bias, length(labels))
+  d_row <- d_step <- d_value <- vector("list", 0)
+  for (rows in split(seq_along(wide), rank)) {
+    q <- delta[rows]
+    lab_bias <- bias[w_id[rows]]
+    live <- rows
+    k <- puny_base
+    step <- 1
+    while (length(live)) {
+      t <- puny_threshold(k, lab_bias)
+      more <- q >= t
+      d_row[[length(d_row) + 1]] <- live
+      d_step[[length(d_step) + 1]] <- rep(step, length(live))
+      d_value[[length(d_value) + 1]] <- ifelse(more, t + (q - t) %% (puny_base - t), q)
+      q <- ((q - t) %/% (puny_base - t))[more]
+      lab_bias <- lab_bias[more]
+      live <- live[more]
+      k <- k + puny_base
+      step <- step + 1
+    }
+    bias[w_id[rows]] <- puny_adapt(delta[rows], h[rows] + 1, rank[rows] == 1)
+  }
+  d_row <- unlist(d_row)
+  d_step <- unlist(d_step)
+
+  # Each label is its basic code points, a hyphen if there were any, its
+  # digits, and an U+0080 terminator, which can never occur in the output.
+  hyphen <- which(b > 0)
+  ends <- seq_along(labels)
+  label <- c(id[basic], hyphen, w_id[d_row], ends)
+  major <- c(rep(0, sum(b) + length(hyphen)), d_row, rep(Inf, length(ends)))
+  minor <- c(pos[basic], rep(Inf, length(hyphen)), d_step, rep(0, length(ends)))
+  value <- c(
+    cp[basic],
+    rep(45L, length(hyphen)),
+    puny_digits[unlist(d_value) + 1],
+    rep(0x80L, length(ends))
+  )
+  joined <- intToUtf8(value[order(label, major, minor)])
+  strsplit(joined, "\u0080", fixed = TRUE)[[1]]
+}
+
+# Position of each non-basic code point in the encoder's walk over states:
+# every value v from 128 up has one state per insertion point among the
+# code points below v. The cost grows with the square of the label length,
+# so very long labels are handled a batch of code points at a time.
+puny_state_index <- function(cp, id, pos, size, wide) {
+  start <- cumsum(size) - size
+  out <- numeric(length(wide))
+  batch <- cumsum(as.numeric(size[id[wide]])) %/% 1e6
+  for (rows in split(seq_along(wide), batch)) {
+    j <- wide[rows]
+    span <- size[id[j]]
+    pair_j <- rep(j, span)
+    pair_i <- sequence(span, from = start[id[j]] + 1L)
+    c_i <- cp[pair_i]
+    c_j <- cp[pair_j]
+    passed <- pmax(c_j - pmax(c_i + 1L, puny_initial_n), 0L) +
+      (pos[pair_i] < pos[pair_j] & c_i < c_j)
+    total <- cumsum(as.numeric(passed))[cumsum(span)]
+    out[rows] <- cp[j] - puny_initial_n + total - c(0, total[-length(total)])
+  }
+  out
+}
+
+puny_decode_one <- function(label) {
+  cp <- utf8ToInt(label)
+  if (anyNA(cp) || any(cp >= 128L)) {
+    return(NA_character_)
+  }
+  hyphens <- which(cp == 45L)
+  b <- if (length(hyphens)) hyphens[length(hyphens)] - 1L else 0L
+  out <- cp[seq_len(b)]
+  rest <- if (b > 0) cp[-seq_len(b + 1L)] else cp
+  digits <- puny_digit_values[rest + 1L]
+  if (anyNA(digits)) {
+    return(NA_character_)
+  }
+  n <- puny_initial_n
+  i <- 0
+  bias <- puny_initial_bias
+  at <- 1L
+  left <- length(digits)
+  while (at <= left) {
+    old_i <- i
+    w <- 1
+    k <- puny_base
+    repeat {
+      if (at > left) {
+        return(NA_character_)
+      }
+      digit <- digits[at]
+      at <- at + 1L
+      if (digit > (puny_maxint - i) / w) {
+        return(NA_character_)
+      }
+      i <- i + digit * w
+      t <- puny_threshold(k, bias)
+      if (digit < t) break
+      w <- w * (puny_base - t)
+      if (w > puny_maxint) {
+        return(NA_character_)
+      }
+      k <- k + puny_base
+    }
+    size <- length(out) + 1
+    bias <- puny_adapt(i - old_i, size, old_i == 0)
+    n <- n + i %/% size
+    i <- i %% size
+    # Surrogates and values past U+10FFFF are not characters at all.
+    if (n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF)) {
+      return(NA_character_)
+    }
+    out <- append(out, n, after = i)
+    i <- i + 1
+  }
+  intToUtf8(out)
+}

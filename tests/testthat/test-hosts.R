@@ -1,0 +1,62 @@
+test_that("URLs and odd input give the expected host", {
+  cases <- cases_table("
+input                                            host
+https://user:pw@Sub.Example.co.uk:8080/p?q=1#f     sub.example.co.uk
+http://example.com                               example.com
+HTTP://EXAMPLE.COM/                              example.com
+//cdn.example.com/x.js                           cdn.example.com
+example.com:443                                  example.com
+example.com/path/to                              example.com
+example.com?x=1                                  example.com
+example.com#top                                  example.com
+ftp://files.example.org./pub                     files.example.org
+user@mail.example.net                            mail.example.net
+http://[2001:db8::1]:80/                         NA
+[::1]                                            NA
+2001:db8::1                                      NA
+192.168.1.1                                      NA
+http://10.0.0.1:8080/                            NA
+1.2.3                                            NA
+0x7f.1                                           NA
+example.com:abc                                  NA
+<empty>                                          NA
+.                                                NA
+..                                               NA
+.example.com                                     NA
+a..example.com                                   NA
+example.com..                                    NA
+a<tab>b.com                                      NA
+example<sp>com                                    NA
+xn--55qx5d.cn                                    xn--55qx5d.cn
+")
+  got <- host_parts(cases$input, matcher = bundled_matcher())$host
+  expect_identical(got, cases$host)
+  expect_identical(host_parts("M\u00dcNCHEN.de", matcher = bundled_matcher())$host,
+                   "m\u00fcnchen.de")
+})
+
+test_that("input shape: one answer per element, NA in, NA out", {
+  m <- bundled_matcher()
+  x <- c(a = "www.example.com", b = NA, c = "example.org")
+  expect_identical(registrable_domain(x, matcher = m), c("example.com", NA, "example.org"))
+  expect_identical(public_suffix(factor(c("a.com", "b.net", "a.com")), matcher = m),
+                   c("com", "net", "com"))
+  expect_identical(public_suffix(character(), matcher = m), character())
+  expect_identical(is_public_suffix(character(), matcher = m), logical())
+  expect_identical(nrow(host_parts(character(), matcher = m)), 0L)
+  expect_identical(registrable_domain(NA_character_, matcher = m), NA_character_)
+  latin <- iconv("www.m\u00fcnchen.de", "UTF-8", "latin1")
+  expect_identical(registrable_domain(latin, matcher = m), "m\u00fcnchen.de")
+})
+
+test_that("bad arguments give errors that name them", {
+  m <- bundled_matcher()
+  expect_snapshot(error = TRUE, {
+    public_suffix(1:3)
+    registrable_domain(list("a.com"))
+    public_suffix("a.com", section = "ICANN")
+    public_suffix("a.com", section = c("icann", "private"))
+    public_suffix("a.com", matcher = "default")
+    host_parts("a.com", matcher = list(rules = 1))
+  })
+})
