@@ -2,7 +2,7 @@
 # (Debian packages only), build and install the package, then run.
 
 R ?= Rscript
-APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-testthat publicsuffix
+APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-testthat publicsuffix psl
 
 .PHONY: deps install demo test
 

@@ -1,15 +1,13 @@
-# A few host names against a tiny rule set, through the compiled matcher.
+# What `make demo` shows: the user API on the default list.
 library(vorn)
 
-rules <- data.frame(
-  key = c("com", "co.uk", "uk", "ck", "www.ck", "github.io"),
-  kind = c("normal", "normal", "normal", "wildcard", "exception", "normal"),
-  section = c(0L, 0L, 0L, 0L, 0L, 1L)
+hosts <- c(
+  "www.example.com", "https://user@news.bbc.co.uk:443/world?x=1",
+  "me.github.io", "a.b.c.kobe.jp", "www.\u98df\u72ee.\u516c\u53f8.cn",
+  "Shop.Example.CO.UK.", "localhost", "192.168.0.1", NA
 )
-handle <- vorn:::native_build(rules$key, rules$kind, rules$section)
-hosts <- c("www.example.com", "news.bbc.co.uk", "a.b.ck", "www.ck",
-           "me.github.io", "localhost")
-res <- as.data.frame(vorn:::native_match(handle, hosts, NA_integer_))
-res$public_suffix <- ifelse(is.na(res$ps_start), NA, substring(hosts, res$ps_start))
-res$registrable_domain <- ifelse(is.na(res$rd_start), NA, substring(hosts, res$rd_start))
-print(cbind(host = hosts, res[c("public_suffix", "registrable_domain", "kind", "section")]))
+print(host_parts(hosts), right = FALSE)
+cat("\nICANN section only:\n")
+print(registrable_domain(c("me.github.io", "a.b.blogspot.com"), section = "icann"))
+cat("\nThe default matcher:\n")
+print(psl_matcher())
