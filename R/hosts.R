@@ -1,34 +1,38 @@
 # Turning user input (host names, URLs) into the names the matcher sees:
 # the host of a URL, lower-cased, without one trailing dot. Anything that is
 # not a host name, or is an IP address, becomes NA.
+#
+# Most input is already clean (lower-case letters, digits, '-', '_' and
+# single inner dots), so one regular expression picks the few names that need
+# any work, and only those go through the slower steps.
 normalise_hosts <- function(x) {
   x <- check_x(x)
   if (!length(x)) return(x)
+  todo <- which(grepl(needs_work_pattern, x, perl = TRUE) | is.na(x))
+  if (length(todo)) x[todo] <- normalise_slow(x[todo])
+  x
+}
 
-  # URL parts only where a URL delimiter occurs at all.
+needs_work_pattern <- "[^a-z0-9_.-]|^\\.|\\.\\.|\\.$|^$|(?:^|\\.)(?:[0-9]+|0x[0-9a-f]*)$"
+
+normalise_slow <- function(x) {
+  # Strings that are not valid UTF-8 text (or are marked as raw bytes) are
+  # no host names.
+  x[!validUTF8(x) | Encoding(x) == "bytes"] <- NA_character_
+
   url <- grepl("[/:?#@\\[\\]]", x, perl = TRUE)
-  if (any(url, na.rm = TRUE)) {
-    url[is.na(url)] <- FALSE
-    x[url] <- url_host(x[url])
-  }
+  if (any(url)) x[url] <- url_host(x[url])
 
   upper <- grepl("[A-Z]|[^\\x01-\\x7f]", x, perl = TRUE)
-  if (any(upper, na.rm = TRUE)) {
-    upper[is.na(upper)] <- FALSE
-    x[upper] <- tolower(x[upper])
-  }
+  if (any(upper)) x[upper] <- tolower(x[upper])
 
-  dot <- endsWith(x, ".")
-  if (any(dot, na.rm = TRUE)) {
-    dot[is.na(dot)] <- FALSE
-    x[dot] <- substr(x[dot], 1L, nchar(x[dot]) - 1L)
-  }
+  dot <- which(endsWith(x, "."))
+  if (length(dot)) x[dot] <- substr(x[dot], 1L, nchar(x[dot]) - 1L)
 
   bad <- !nzchar(x) | startsWith(x, ".") | endsWith(x, ".") |
     grepl("..", x, fixed = TRUE) | grepl("[[:space:][:cntrl:]]", x, perl = TRUE) |
     is_ipv4_like(x)
-  bad[is.na(bad)] <- FALSE
-  x[bad] <- NA_character_
+  x[bad %in% TRUE] <- NA_character_
   x
 }
 
@@ -38,12 +42,9 @@ check_x <- function(x) {
     stop(sprintf("`x` must be a character vector or factor of host names or URLs, not %s.",
                  describe(x)), call. = FALSE)
   }
-  attributes(x) <- NULL
-  bad_enc <- Encoding(x) == "bytes"
-  if (any(bad_enc)) x[bad_enc] <- NA_character_
+  if (!is.null(attributes(x))) attributes(x) <- NULL
   x <- enc2utf8(x)
-  invalid <- !validUTF8(x)
-  if (any(invalid)) x[invalid] <- NA_character_
+  x[!validUTF8(x)] <- NA_character_
   x
 }
 

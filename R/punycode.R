@@ -9,8 +9,8 @@ puny_skew <- 38
 puny_damp <- 700
 puny_initial_bias <- 72
 puny_initial_n <- 128
-# Large enough for any real label, small enough that doubles stay exact.
-puny_maxint <- 2^31 - 1
+# Far beyond any real label, yet small enough that doubles stay exact.
+puny_maxint <- 2^48
 
 puny_digits <- utf8ToInt("abcdefghijklmnopqrstuvwxyz0123456789")
 
@@ -36,21 +36,21 @@ punycode_encode <- function(x) {
 punycode_decode <- function(x) {
   x <- enc2utf8(as.character(x))
   out <- rep(NA_character_, length(x))
-  ok <- !is.na(x)
-  todo <- unique(x[ok])
-  done <- vapply(todo, puny_decode_one, character(1), USE.NAMES = FALSE)
-  out[ok] <- done[match(x[ok], todo)]
+  # Punycode is plain ASCII; anything else cannot be decoded.
+  todo <- unique(x[!is.na(x) & !has_non_ascii(x)])
+  hit <- match(x, todo)
+  out[!is.na(hit)] <- puny_decode_all(todo)[hit[!is.na(hit)]]
   out
 }
 
 domain_to_ascii <- function(x) {
   x <- enc2utf8(as.character(x))
-  wide <- !is.na(x) & grepl("[^\\x01-\\x7f]", x, perl = TRUE, useBytes = TRUE)
+  wide <- !is.na(x) & has_non_ascii(x)
   if (!any(wide)) {
     return(x)
   }
   x[wide] <- map_labels(x[wide], function(labels) {
-    non_ascii <- grepl("[^\\x01-\\x7f]", labels, perl = TRUE, useBytes = TRUE)
+    non_ascii <- has_non_ascii(labels)
     encoded <- punycode_encode(labels[non_ascii])
     # A label that is not valid UTF-8 cannot be encoded; leave it alone.
     labels[non_ascii] <- ifelse(
@@ -72,12 +72,16 @@ domain_to_unicode <- function(x) {
     decoded <- punycode_decode(substring(labels[prefixed], 5))
     # An "xn--" label that decodes to plain ASCII would alias an ordinary
     # label, so only genuinely non-ASCII results replace the original.
-    keep <- is.na(decoded) |
-      !grepl("[^\\x01-\\x7f]", decoded, perl = TRUE, useBytes = TRUE)
+    keep <- is.na(decoded) | !has_non_ascii(decoded)
     labels[prefixed] <- ifelse(keep, labels[prefixed], decoded)
     labels
   })
   x
+}
+
+# Byte-wise, so it answers for UTF-8 and invalid input alike.
+has_non_ascii <- function(x) {
+  grepl("[^\\x01-\\x7f]", x, perl = TRUE, useBytes = TRUE)
 }
 
 # Applies `f` to the labels of all names at once and joins them back. The
@@ -95,7 +99,7 @@ map_labels <- function(names, f) {
 
 # Vectorised over its arguments so that many labels adapt in one call.
 puny_adapt <- function(delta, numpoints, first) {
-  delta <- ifelse(first, delta %/% puny_damp, delta %/% 2)
+  delta <- delta %/% (2 + (puny_damp - 2) * first)
   delta <- delta + delta %/% numpoints
   k <- 0 * delta
   big <- delta > ((puny_base - puny_tmin) * puny_tmax) %/% 2
@@ -108,7 +112,10 @@ puny_adapt <- function(delta, numpoints, first) {
 }
 
 puny_threshold <- function(k, bias) {
-  pmin(pmax(k - bias, puny_tmin), puny_tmax)
+  t <- k - bias
+  t[t < puny_tmin] <- puny_tmin
+  t[t > puny_tmax] <- puny_tmax
+  t
 }
 
 # Encodes valid UTF-8 labels all at once. The deltas do not depend on the
@@ -149,7 +156,8 @@ puny_encode_all <- function(labels) {
       more <- q >= t
       d_row[[length(d_row) + 1]] <- live
       d_step[[length(d_step) + 1]] <- rep(step, length(live))
-      d_value[[length(d_value) + 1]] <- ifelse(more, t + (q - t) %% (puny_base - t), q)
+      d_value[[length(d_value) + 1]] <-
+        ifelse(more, t + (q - t) %% (puny_base - t), q)
       q <- ((q - t) %/% (puny_base - t))[more]
       lab_bias <- lab_bias[more]
       live <- live[more]
@@ -201,56 +209,102 @@ puny_state_index <- function(cp, id, pos, size, wide) {
   out
 }
 
-puny_decode_one <- function(label) {
-  cp <- utf8ToInt(label)
-  if (anyNA(cp) || any(cp >= 128L)) {
-    return(NA_character_)
+# Decodes ASCII labels all at once. Each pass reads the next integer of
+# every label still going and inserts the code point it stands for; the
+# characters themselves are only put in order at the end.
+puny_decode_all <- function(labels) {
+  out <- rep(NA_character_, length(labels))
+  if (length(labels) == 0) {
+    return(out)
   }
-  hyphens <- which(cp == 45L)
-  b <- if (length(hyphens)) hyphens[length(hyphens)] - 1L else 0L
-  out <- cp[seq_len(b)]
-  rest <- if (b > 0) cp[-seq_len(b + 1L)] else cp
-  digits <- puny_digit_values[rest + 1L]
-  if (anyNA(digits)) {
-    return(NA_character_)
-  }
-  n <- puny_initial_n
-  i <- 0
-  bias <- puny_initial_bias
-  at <- 1L
-  left <- length(digits)
-  while (at <= left) {
-    old_i <- i
-    w <- 1
+  # A hyphen in first place leaves no basic code points, so it is a digit
+  # (and invalid) rather than a delimiter.
+  cut <- regexpr("-[^-]*$", labels)
+  has_basic <- cut > 1
+  basic <- ifelse(has_basic, substr(labels, 1, cut - 1), "")
+  tail <- ifelse(has_basic, substring(labels, cut + 1), labels)
+  basic <- lapply(basic, utf8ToInt)
+  tail <- lapply(tail, utf8ToInt)
+  digit_count <- lengths(tail)
+  digits <- puny_digit_values[unlist(tail, use.names = FALSE) + 1L]
+  id <- rep(seq_along(labels), digit_count)
+  ok <- tabulate(id[is.na(digits)], length(labels)) == 0
+
+  # Every code point, basic or decoded, with the label it belongs to and
+  # its current index in that label's output.
+  basic_count <- lengths(basic)
+  used <- sum(basic_count)
+  spare <- sum(digit_count)
+  ch_label <- c(rep(seq_along(labels), basic_count), integer(spare))
+  ch_index <- c(sequence(basic_count) - 1, numeric(spare))
+  ch_value <- c(unlist(basic, use.names = FALSE), numeric(spare))
+
+  at <- cumsum(digit_count) - digit_count + 1
+  end <- cumsum(digit_count)
+  n <- rep(puny_initial_n, length(labels))
+  i <- numeric(length(labels))
+  bias <- rep(puny_initial_bias, length(labels))
+  len <- basic_count
+  live <- which(ok & at <= end)
+  while (length(live)) {
+    old_i <- i[live]
+    value <- old_i
+    w <- rep(1, length(live))
+    reading <- seq_along(live)
     k <- puny_base
-    repeat {
-      if (at > left) {
-        return(NA_character_)
-      }
-      digit <- digits[at]
-      at <- at + 1L
-      if (digit > (puny_maxint - i) / w) {
-        return(NA_character_)
-      }
-      i <- i + digit * w
-      t <- puny_threshold(k, bias)
-      if (digit < t) break
-      w <- w * (puny_base - t)
-      if (w > puny_maxint) {
-        return(NA_character_)
-      }
+    while (length(reading)) {
+      short <- at[live[reading]] > end[live[reading]]
+      ok[live[reading[short]]] <- FALSE
+      reading <- reading[!short]
+      digit <- digits[at[live[reading]]]
+      at[live[reading]] <- at[live[reading]] + 1
+      value[reading] <- value[reading] + digit * w[reading]
+      t <- puny_threshold(k, bias[live[reading]])
+      ok[live[reading[value[reading] > puny_maxint]]] <- FALSE
+      more <- digit >= t
+      reading <- reading[more]
+      w[reading] <- w[reading] * (puny_base - t[more])
+      ok[live[reading[w[reading] > puny_maxint]]] <- FALSE
       k <- k + puny_base
     }
-    size <- length(out) + 1
-    bias <- puny_adapt(i - old_i, size, old_i == 0)
-    n <- n + i %/% size
-    i <- i %% size
+    keep <- ok[live]
+    live <- live[keep]
+    value <- value[keep]
+    size <- len[live] + 1
+    bias[live] <- puny_adapt(value - old_i[keep], size, old_i[keep] == 0)
+    n[live] <- n[live] + value %/% size
+    value <- value %% size
     # Surrogates and values past U+10FFFF are not characters at all.
-    if (n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF)) {
-      return(NA_character_)
-    }
-    out <- append(out, n, after = i)
-    i <- i + 1
+    bad <- n[live] > 0x10FFFF | (n[live] >= 0xD800 & n[live] <= 0xDFFF)
+    ok[live[bad]] <- FALSE
+    live <- live[!bad]
+    value <- value[!bad]
+
+    # Make room at each insertion point, then insert.
+    slot <- match(ch_label[seq_len(used)], live)
+    shift <- which(!is.na(slot))
+    shift <- shift[ch_index[shift] >= value[slot[shift]]]
+    ch_index[shift] <- ch_index[shift] + 1
+    added <- used + seq_along(live)
+    ch_label[added] <- live
+    ch_index[added] <- value
+    ch_value[added] <- n[live]
+    used <- used + length(live)
+
+    i[live] <- value + 1
+    len[live] <- len[live] + 1
+    live <- live[at[live] <= end[live]]
   }
-  intToUtf8(out)
+
+  chars <- seq_len(used)
+  chars <- chars[ok[ch_label[chars]]]
+  chars <- chars[order(ch_label[chars], ch_index[chars])]
+  decoded <- vapply(
+    split(ch_value[chars], factor(ch_label[chars], seq_along(labels))),
+    intToUtf8,
+    character(1),
+    USE.NAMES = FALSE
+  )
+  out[ok] <- decoded[ok]
+  out
 }

@@ -29,7 +29,7 @@ psl_rules <- function(file = NULL, text = NULL) {
       stop(sprintf("`text` must be a character vector, not %s.", describe(text)),
            call. = FALSE)
     }
-    lines <- unlist(strsplit(enc2utf8(text), "\r?\n|\r"), use.names = FALSE)
+    lines <- unlist(lapply(enc2utf8(text), split_lines), use.names = FALSE)
     return(parse_rules(lines, source = "text", date = NA_character_))
   }
   if (is.null(file)) {
@@ -55,12 +55,29 @@ check_list_file <- function(file) {
 }
 
 read_list_lines <- function(file) {
-  lines <- readLines(file, encoding = "UTF-8", warn = FALSE, skipNul = TRUE)
-  if (length(lines) && !validUTF8(paste(lines, collapse = "\n"))) {
-    bad <- which(!validUTF8(lines))[1]
-    stop(sprintf("%s:%d: the list is not valid UTF-8 text.", file, bad),
+  # One read and one split: much faster than readLines() on a list this size.
+  size <- file.size(file)
+  bytes <- readBin(file, "raw", n = size)
+  if (length(bytes) && any(bytes == as.raw(0))) {
+    stop(sprintf("List file '%s' is not a text file (it holds NUL bytes).", file),
          call. = FALSE)
   }
+  text <- rawToChar(bytes)
+  Encoding(text) <- "UTF-8"
+  if (!validUTF8(text)) {
+    lines <- strsplit(text, "\n", fixed = TRUE)[[1]]
+    stop(sprintf("%s:%d: the list is not valid UTF-8 text.", file,
+                 which(!validUTF8(lines))[1]), call. = FALSE)
+  }
+  split_lines(text)
+}
+
+split_lines <- function(text) {
+  if (!nzchar(text)) return(character())
+  sep <- if (grepl("\n", text, fixed = TRUE) || !grepl("\r", text, fixed = TRUE)) "\n" else "\r"
+  lines <- strsplit(text, sep, fixed = TRUE)[[1]]
+  cr <- endsWith(lines, "\r")
+  if (any(cr)) lines[cr] <- substr(lines[cr], 1L, nchar(lines[cr]) - 1L)
   lines
 }
 
@@ -69,78 +86,80 @@ parse_rules <- function(lines, source, date) {
   comment <- startsWith(lines, "//")
   section <- section_of_lines(lines, comment)
 
-  rule <- sub("[[:space:]].*$", "", lines)
-  keep <- !comment & nzchar(rule)
-  line_no <- which(keep)
-  rule <- rule[keep]
-  section <- section[keep]
+  line_no <- which(!comment & nzchar(lines))
+  rule <- lines[line_no]
+  # A rule is read up to the first whitespace.
+  ws <- grepl("[[:space:]]", rule, perl = TRUE)
+  if (any(ws)) {
+    rule[ws] <- sub("[[:space:]].*$", "", rule[ws], perl = TRUE)
+    line_no <- line_no[nzchar(rule)]
+    rule <- rule[nzchar(rule)]
+  }
+  section <- section[line_no]
+
+  valid <- grepl(valid_rule_pattern, rule, perl = TRUE)
+  if (!all(valid)) {
+    i <- which(!valid)[1]
+    stop(sprintf("%s:%d: invalid rule '%s': %s.", source, line_no[i], rule[i],
+                 rule_problem(rule[i])), call. = FALSE)
+  }
 
   exception <- startsWith(rule, "!")
   wildcard <- startsWith(rule, "*.")
   key <- rule
   key[exception] <- substring(rule[exception], 2L)
   key[wildcard] <- substring(rule[wildcard], 3L)
-
-  problem <- rule_problem(rule, key, exception)
-  if (any(!is.na(problem))) {
-    i <- which(!is.na(problem))[1]
-    stop(sprintf("%s:%d: invalid rule '%s': %s.", source, line_no[i], rule[i],
-                 problem[i]), call. = FALSE)
-  }
-
   needs_lower <- grepl("[A-Z]|[^\\x01-\\x7f]", key, perl = TRUE)
   key[needs_lower] <- tolower(key[needs_lower])
-  kind <- ifelse(exception, "exception", ifelse(wildcard, "wildcard", "normal"))
-  out <- data.frame(rule = rule, key = key, kind = kind, section = section,
-                    stringsAsFactors = FALSE)
-  out <- add_ascii_forms(out)
-  attr(out, "source") <- source
-  attr(out, "date") <- date
-  out
+  kind <- rep("normal", length(rule))
+  kind[wildcard] <- "wildcard"
+  kind[exception] <- "exception"
+
+  # Unicode rules also in their ASCII (punycode) form.
+  idn <- which(grepl("[^\\x01-\\x7f]", key, perl = TRUE))
+  if (length(idn)) {
+    ace <- domain_to_ascii(key[idn])
+    prefix <- c(normal = "", wildcard = "*.", exception = "!")[kind[idn]]
+    rule <- c(rule, paste0(prefix, ace))
+    key <- c(key, ace)
+    kind <- c(kind, kind[idn])
+    section <- c(section, section[idn])
+  }
+  structure(
+    list(rule = rule, key = key, kind = kind, section = section),
+    class = "data.frame", row.names = c(NA_integer_, -length(rule)),
+    source = source, date = date
+  )
 }
+
+# Labels hold anything but dots, '*', whitespace and control characters; a
+# rule may start with "!" (exception) or "*." (wildcard), once.
+valid_rule_pattern <- "^(?:!|\\*\\.)?[^.*!\\s\\x00-\\x1f\\x7f][^.*\\s\\x00-\\x1f\\x7f]*(?:\\.[^.*\\s\\x00-\\x1f\\x7f]+)*$"
 
 # Section of every line: set by the markers in comments, ICANN outside them.
 section_of_lines <- function(lines, comment) {
   marker <- rep(NA_character_, length(lines))
-  has <- comment & grepl("===", lines, fixed = TRUE)
-  m <- lines[has]
-  marker[has][grepl("===BEGIN ICANN DOMAINS===", m, fixed = TRUE)] <- "icann"
-  marker[has][grepl("===BEGIN PRIVATE DOMAINS===", m, fixed = TRUE)] <- "private"
-  marker[has][grepl("===END (ICANN|PRIVATE) DOMAINS===", m)] <- "none"
+  at <- which(comment)
+  at <- at[grepl("===", lines[at], fixed = TRUE)]
+  m <- lines[at]
+  marker[at[grepl("===BEGIN ICANN DOMAINS===", m, fixed = TRUE)]] <- "icann"
+  marker[at[grepl("===BEGIN PRIVATE DOMAINS===", m, fixed = TRUE)]] <- "private"
+  marker[at[grepl("===END (ICANN|PRIVATE) DOMAINS===", m)]] <- "icann"
   last <- cummax(ifelse(is.na(marker), 0L, seq_along(lines)))
-  section <- c("none", marker)[last + 1L]
-  section[section == "none"] <- "icann"
-  section
+  c("icann", marker)[last + 1L]
 }
 
-# Why each rule is invalid, or NA.
-rule_problem <- function(rule, key, exception) {
-  problem <- rep(NA_character_, length(rule))
-  set <- function(cond, why) {
-    problem[is.na(problem) & cond] <<- why
-  }
-  set(exception & !nzchar(key), "'!' with nothing after it")
-  set(exception & startsWith(key, "*"), "'!' followed by a wildcard")
-  set(grepl("*", key, fixed = TRUE), "'*' may only stand as the whole leftmost label")
-  set(!nzchar(key), "a wildcard needs a name after '*.'")
-  set(startsWith(key, "."), "leading dot")
-  set(endsWith(key, "."), "trailing dot")
-  set(grepl("..", key, fixed = TRUE), "empty label")
-  set(grepl("[[:cntrl:]]", key), "control character")
-  problem
-}
-
-add_ascii_forms <- function(rules) {
-  idn <- which(grepl("[^\\x01-\\x7f]", rules$key, perl = TRUE))
-  if (!length(idn)) return(rules)
-  extra <- rules[idn, , drop = FALSE]
-  extra$key <- domain_to_ascii(extra$key)
-  prefix <- ifelse(extra$kind == "exception", "!",
-                   ifelse(extra$kind == "wildcard", "*.", ""))
-  extra$rule <- paste0(prefix, extra$key)
-  out <- rbind(rules, extra)
-  rownames(out) <- NULL
-  out
+# Why one invalid rule is invalid.
+rule_problem <- function(rule) {
+  key <- sub("^(!|\\*\\.)", "", rule)
+  if (startsWith(rule, "!") && !nzchar(key)) return("'!' with nothing after it")
+  if (startsWith(rule, "!") && startsWith(key, "*")) return("'!' followed by a wildcard")
+  if (grepl("*", key, fixed = TRUE)) return("'*' may only stand as the whole leftmost label")
+  if (!nzchar(key)) return("a wildcard needs a name after '*.'")
+  if (startsWith(key, ".")) return("leading dot")
+  if (endsWith(key, ".")) return("trailing dot")
+  if (grepl("..", key, fixed = TRUE)) return("empty label")
+  "control character"
 }
 
 describe <- function(x) {

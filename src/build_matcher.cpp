@@ -6,6 +6,7 @@
 #include "cpp11/protect.hpp"
 #include "labels.h"
 #include "matcher_handle.h"
+#include "r_text.h"
 #include "rule_trie.h"
 
 namespace vorn {
@@ -34,6 +35,24 @@ SEXP psl_build_matcher(cpp11::r_vector<cpp11::r_string> keys,
   }
   const R_xlen_t n = n_keys;
 
+  // A column of kinds holds a handful of distinct strings, and R keeps one
+  // copy of each: the kind of the previous element is reused when the same
+  // string comes again. Not for ALTREP columns, whose elements may be made
+  // afresh on each access.
+  SEXP kinds_data = kinds;
+  const bool reuse = !ALTREP(kinds_data);
+  SEXP last_kind = nullptr;
+  int last_code = -1;
+  std::string buffer;
+  auto kind_code = [&](R_xlen_t i) {
+    SEXP s = string_elt(kinds_data, i);
+    if (!reuse || s != last_kind) {
+      last_code = parse_rule_kind(std::string(utf8_text(s, buffer)));
+      last_kind = s;
+    }
+    return last_code;
+  };
+
   // Everything is checked before any trie memory is touched.
   for (R_xlen_t i = 0; i < n; ++i) {
     const int s = sections[i];
@@ -42,16 +61,17 @@ SEXP psl_build_matcher(cpp11::r_vector<cpp11::r_string> keys,
           "section code %d out of range: expected 0 (ICANN) or 1 (PRIVATE)",
           s);
     }
-    parse_rule_kind(std::string(kinds[i]));
+    kind_code(i);
   }
 
   // The unique owner frees the partial trie if a key conversion fails.
   auto root = std::make_unique<Matcher>();
+  SEXP keys_data = keys;
   for (R_xlen_t i = 0; i < n; ++i) {
     const int s = sections[i];
-    const int k = parse_rule_kind(std::string(kinds[i]));
-    const std::string key(keys[i]);
-    insert_rule(*root, split_labels(key), s, k);
+    const int k = kind_code(i);
+    insert_rule(*root, split_labels(utf8_text(string_elt(keys_data, i), buffer)),
+                s, k);
   }
   SEXP handle = wrap_matcher(root.get());
   root.release();  // the handle owns it now

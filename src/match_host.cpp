@@ -6,11 +6,41 @@ namespace vorn {
 
 namespace {
 
-// 1-based start of the last k labels, or NA when the name has fewer.
-inline int position(std::string_view text, int k) noexcept {
-  int64_t off = suffix_offset(text, k);
-  return off < 0 ? kNaInt : static_cast<int>(off + 1);
-}
+// Byte offsets where the last d labels start, for the depths the walk has
+// seen; other depths are found by scanning on from the nearest known one.
+class LabelStarts {
+ public:
+  explicit LabelStarts(std::string_view text) : text_(text) {}
+
+  void record(int depth, int64_t start) noexcept {
+    if (depth <= kTracked) starts_[depth] = start;
+    if (depth > known_) known_ = depth;
+  }
+
+  // 1-based start of the last k labels, or NA when the name has fewer.
+  int position(int k) const noexcept {
+    if (k < 1) return kNaInt;
+    if (k <= known_ && k <= kTracked) return static_cast<int>(starts_[k] + 1);
+    int depth = known_ < kTracked ? known_ : kTracked;
+    if (depth == 0) return to_position(suffix_offset(text_, k));
+    // Continue leftwards from the deepest recorded label.
+    int64_t start = starts_[depth];
+    for (; depth < k; ++depth) {
+      if (start == 0) return kNaInt;
+      start = rfind_dot(text_.data(), static_cast<size_t>(start - 1)) + 1;
+    }
+    return static_cast<int>(start + 1);
+  }
+
+ private:
+  static constexpr int kTracked = 16;
+  static int to_position(int64_t offset) noexcept {
+    return offset < 0 ? kNaInt : static_cast<int>(offset + 1);
+  }
+  std::string_view text_;
+  int known_ = 0;
+  int64_t starts_[kTracked + 1] = {0};
+};
 
 }  // namespace
 
@@ -31,9 +61,11 @@ MatchResult match_host(const RuleNode& root, std::string_view text,
   const char* data = text.data();
   size_t end = text.size();
   const RuleNode* node = &root;
+  LabelStarts starts(text);
   for (int d = 1;; ++d) {
     const int64_t dot = rfind_dot(data, end);
     const size_t start = static_cast<size_t>(dot + 1);
+    starts.record(d, static_cast<int64_t>(start));
     node = node->children.find(text.substr(start, end - start));
     if (node == nullptr) break;
 
@@ -94,9 +126,9 @@ MatchResult match_host(const RuleNode& root, std::string_view text,
     r.kind = best_kind;
     r.section = best_section;
   }
-  r.ps_start = position(text, r.ps_depth);
-  r.rd_start = position(text, r.ps_depth + 1);
-  r.ps1_start = position(text, r.ps_depth - 1);
+  r.ps_start = starts.position(r.ps_depth);
+  r.rd_start = starts.position(r.ps_depth + 1);
+  r.ps1_start = starts.position(r.ps_depth - 1);
   return r;
 }
 

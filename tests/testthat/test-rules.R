@@ -64,7 +64,7 @@ test_that("Unicode rules also match in their punycode form", {
 })
 
 test_that("invalid rules stop parsing with the file and line", {
-  bad <- c("a.*.b", "*", "!", "!*.a", "a..b", ".a", "a.", "*.", "x*")
+  bad <- c("a.*.b", "*", "!", "!!a", "!*.a", "a..b", ".a", "a.", "*.", "x*")
   for (rule in bad) {
     err <- tryCatch(psl_rules(text = c("// head", "ok", rule)), error = identity)
     expect_s3_class(err, "error")
