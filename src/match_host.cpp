@@ -12,6 +12,7 @@ class LabelStarts {
  public:
   explicit LabelStarts(std::string_view text) : text_(text) {}
 
+  // Depths are recorded in order 1, 2, 3, ... as the walk goes.
   void record(int depth, int64_t start) noexcept {
     if (depth <= kTracked) starts_[depth] = start;
     if (depth > known_) known_ = depth;
@@ -39,7 +40,7 @@ class LabelStarts {
   }
   std::string_view text_;
   int known_ = 0;
-  int64_t starts_[kTracked + 1] = {0};
+  int64_t starts_[kTracked + 1];  // entries 1..min(known_, kTracked) set
 };
 
 }  // namespace
@@ -63,10 +64,16 @@ MatchResult match_host(const RuleNode& root, std::string_view text,
   const RuleNode* node = &root;
   LabelStarts starts(text);
   for (int d = 1;; ++d) {
-    const int64_t dot = rfind_dot(data, end);
+    // Scan back to the dot before this label, hashing the label on the way.
+    uint32_t h = ChildMap::kHashSeed;
+    int64_t dot = static_cast<int64_t>(end) - 1;
+    for (; dot >= 0 && data[dot] != '.'; --dot) {
+      h = ChildMap::hash_step(h, static_cast<unsigned char>(data[dot]));
+    }
     const size_t start = static_cast<size_t>(dot + 1);
     starts.record(d, static_cast<int64_t>(start));
-    node = node->children.find(text.substr(start, end - start));
+    if (node->children.empty()) break;
+    node = node->children.find_hashed(text.substr(start, end - start), h);
     if (node == nullptr) break;
 
     if (use_icann && node->icann_exception &&

@@ -41,6 +41,9 @@ class ChildMap {
     return find_hashed(label, hash(label));
   }
 
+  // The same, with `h` = hash(label) already computed by the caller.
+  const RuleNode* find_hashed(std::string_view label, uint32_t h) const noexcept;
+
   // The child under `label`, created empty when missing.
   RuleNode& get_or_insert(std::string_view label);
 
@@ -50,10 +53,18 @@ class ChildMap {
   // Moves every child out (for iterative teardown) and empties the map.
   void release_children(std::vector<std::unique_ptr<RuleNode>>& out);
 
+  // FNV-1a over the label's bytes from last to first: labels are short, so
+  // a byte loop beats anything wider, and the matcher computes it while it
+  // scans a host name backwards for the next dot.
+  static constexpr uint32_t kHashSeed = 2166136261u;
+  static constexpr uint32_t hash_step(uint32_t h, unsigned char c) noexcept {
+    return (h ^ c) * 16777619u;
+  }
   static uint32_t hash(std::string_view s) noexcept {
-    // FNV-1a: labels are short, so a byte loop beats anything wider.
-    uint32_t h = 2166136261u;
-    for (unsigned char c : s) h = (h ^ c) * 16777619u;
+    uint32_t h = kHashSeed;
+    for (size_t i = s.size(); i-- > 0;) {
+      h = hash_step(h, static_cast<unsigned char>(s[i]));
+    }
     return h;
   }
 
@@ -66,7 +77,6 @@ class ChildMap {
   // Tables this small are scanned; larger ones get a slot index.
   static constexpr size_t kLinearMax = 8;
 
-  const RuleNode* find_hashed(std::string_view label, uint32_t h) const noexcept;
   void rebuild_index();
 
   std::vector<Entry> entries_;
