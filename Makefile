@@ -18,7 +18,7 @@ deps:
 	fi
 
 install: deps
-	@log=$$(mktemp); R CMD INSTALL . >"$$log" 2>&1 || { cat "$$log"; rm -f "$$log"; exit 1; }; \
+	@log=$$(mktemp); R CMD INSTALL --preclean . >"$$log" 2>&1 || { cat "$$log"; rm -f "$$log"; exit 1; }; \
 	rm -f "$$log"; echo "vorn installed"
 
 
