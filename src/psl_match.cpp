@@ -26,7 +26,14 @@ SEXP psl_match(SEXP matcher, cpp11::r_vector<cpp11::r_string> domains,
 
   SEXP data = domains;
   std::string buffer;
+  // Each name lives in its own heap object: asking for names a few rows
+  // ahead hides most of the memory latency of reading them.
+  constexpr R_xlen_t kAhead = 8;
+  const bool prefetch = !ALTREP(data);
   for (R_xlen_t i = 0; i < n; ++i) {
+    if (prefetch && i + kAhead < n) {
+      __builtin_prefetch(CHAR(STRING_ELT(data, i + kAhead)));
+    }
     std::string_view text = utf8_text(string_elt(data, i), buffer);
     const MatchResult r = match_host(*root, text, section_filter);
     out[0][i] = r.ps_depth;

@@ -1,34 +1,45 @@
 #include "rule_trie.h"
 
+#include <cstring>
+#include <stdexcept>
+
 namespace vorn {
 
-const RuleNode* ChildMap::find_hashed(std::string_view label,
-                                      uint32_t h) const noexcept {
-  if (slots_.empty()) {
-    for (const Entry& e : entries_) {
-      if (e.hash == h && e.label == label) return e.child.get();
-    }
-    return nullptr;
-  }
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = h & mask;; i = (i + 1) & mask) {
-    uint32_t s = slots_[i];
-    if (s == 0) return nullptr;
-    const Entry& e = entries_[s - 1];
-    if (e.hash == h && e.label == label) return e.child.get();
-  }
+ChildMap::~ChildMap() {
+  // RuleNode's destructor has already taken the children; what is left is
+  // the slot array and any long labels.
+  free_slots();
 }
 
-void ChildMap::rebuild_index() {
-  size_t cap = 16;
-  while (cap < entries_.size() * 2) cap *= 2;
-  slots_.assign(cap, 0);
-  const size_t mask = cap - 1;
-  for (size_t j = 0; j < entries_.size(); ++j) {
-    size_t i = entries_[j].hash & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = static_cast<uint32_t>(j + 1);
+void ChildMap::free_slots() noexcept {
+  if (slots_ == nullptr) return;
+  for (uint32_t i = 0; i < capacity_; ++i) {
+    Slot& slot = slots_[i];
+    if (slot.child != nullptr) {
+      if (slot.length > kInline) delete[] slot.heap_text;
+      delete slot.child;  // only reached for a map that still owns children
+    }
   }
+  delete[] slots_;
+  slots_ = nullptr;
+  capacity_ = size_ = 0;
+}
+
+void ChildMap::place(Slot* slots, uint32_t mask, const Slot& slot) noexcept {
+  uint32_t i = slot.hash & mask;
+  while (slots[i].child != nullptr) i = (i + 1) & mask;
+  slots[i] = slot;
+}
+
+void ChildMap::grow() {
+  const uint32_t capacity = capacity_ == 0 ? 2 : capacity_ * 2;
+  Slot* slots = new Slot[capacity]();
+  for (uint32_t i = 0; i < capacity_; ++i) {
+    if (slots_[i].child != nullptr) place(slots, capacity - 1, slots_[i]);
+  }
+  delete[] slots_;
+  slots_ = slots;
+  capacity_ = capacity;
 }
 
 RuleNode& ChildMap::get_or_insert(std::string_view label) {
@@ -36,25 +47,40 @@ RuleNode& ChildMap::get_or_insert(std::string_view label) {
   if (const RuleNode* found = find_hashed(label, h)) {
     return *const_cast<RuleNode*>(found);
   }
+  if (label.size() > UINT32_MAX) throw std::length_error("label too long");
+  if ((size_ + 1) * 4 > capacity_ * 3) grow();
+
+  // Allocate everything before touching the table, so a failure leaves the
+  // map as it was.
   auto child = std::make_unique<RuleNode>();
-  RuleNode* raw = child.get();
-  entries_.push_back(Entry{h, std::string(label), std::move(child)});
-  if (entries_.size() > kLinearMax &&
-      (slots_.empty() || entries_.size() * 2 > slots_.size())) {
-    rebuild_index();
-  } else if (!slots_.empty()) {
-    const size_t mask = slots_.size() - 1;
-    size_t i = h & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = static_cast<uint32_t>(entries_.size());
+  std::unique_ptr<char[]> heap;
+  Slot slot{};
+  slot.hash = h;
+  slot.length = static_cast<uint32_t>(label.size());
+  if (label.size() > kInline) {
+    heap.reset(new char[label.size()]);
+    std::memcpy(heap.get(), label.data(), label.size());
+    slot.heap_text = heap.release();
+  } else if (!label.empty()) {
+    std::memcpy(slot.inline_text, label.data(), label.size());
   }
-  return *raw;
+  slot.child = child.release();
+  place(slots_, capacity_ - 1, slot);
+  ++size_;
+  return *slot.child;
 }
 
 void ChildMap::release_children(std::vector<std::unique_ptr<RuleNode>>& out) {
-  for (Entry& e : entries_) out.push_back(std::move(e.child));
-  std::vector<Entry>().swap(entries_);
-  std::vector<uint32_t>().swap(slots_);
+  for (uint32_t i = 0; i < capacity_; ++i) {
+    Slot& slot = slots_[i];
+    if (slot.child == nullptr) continue;
+    out.emplace_back(slot.child);
+    slot.child = nullptr;
+    if (slot.length > kInline) delete[] slot.heap_text;
+  }
+  delete[] slots_;
+  slots_ = nullptr;
+  capacity_ = size_ = 0;
 }
 
 RuleNode::~RuleNode() {

@@ -29,26 +29,39 @@ namespace vorn {
 struct RuleNode;
 
 // Hash map from label text to an exclusively owned child node.
+//
+// One flat array of slots with linear probing, at most 3/4 full. A slot
+// holds the label's hash, its length, the label itself (inline when it has
+// at most 16 bytes, which almost every label has) and the child, so a lookup
+// touches one slot and then the child: two cache lines per label of a walk.
 class ChildMap {
  public:
   ChildMap() = default;
   ChildMap(const ChildMap&) = delete;
   ChildMap& operator=(const ChildMap&) = delete;
+  ~ChildMap();
 
   // The child under exactly `label`, or nullptr. Never creates an entry.
   const RuleNode* find(std::string_view label) const noexcept {
-    if (entries_.empty()) return nullptr;
     return find_hashed(label, hash(label));
   }
 
   // The same, with `h` = hash(label) already computed by the caller.
-  const RuleNode* find_hashed(std::string_view label, uint32_t h) const noexcept;
+  const RuleNode* find_hashed(std::string_view label, uint32_t h) const noexcept {
+    if (size_ == 0) return nullptr;
+    const uint32_t mask = capacity_ - 1;
+    for (uint32_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.child == nullptr) return nullptr;
+      if (slot.hash == h && slot.label() == label) return slot.child;
+    }
+  }
 
   // The child under `label`, created empty when missing.
   RuleNode& get_or_insert(std::string_view label);
 
-  size_t size() const noexcept { return entries_.size(); }
-  bool empty() const noexcept { return entries_.empty(); }
+  size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
 
   // Moves every child out (for iterative teardown) and empties the map.
   void release_children(std::vector<std::unique_ptr<RuleNode>>& out);
@@ -69,20 +82,29 @@ class ChildMap {
   }
 
  private:
-  struct Entry {
+  static constexpr uint32_t kInline = 16;
+  struct Slot {
     uint32_t hash;
-    std::string label;
-    std::unique_ptr<RuleNode> child;
+    uint32_t length;
+    union {
+      char inline_text[kInline];
+      char* heap_text;  // owned, for labels longer than kInline
+    };
+    RuleNode* child;  // owned; nullptr marks an empty slot
+
+    std::string_view label() const noexcept {
+      return std::string_view(length <= kInline ? inline_text : heap_text,
+                              length);
+    }
   };
-  // Tables this small are scanned; larger ones get a slot index.
-  static constexpr size_t kLinearMax = 8;
 
-  void rebuild_index();
+  void grow();
+  static void place(Slot* slots, uint32_t mask, const Slot& slot) noexcept;
+  void free_slots() noexcept;
 
-  std::vector<Entry> entries_;
-  // Open addressing over entries_: 0 = empty, otherwise entry index + 1.
-  // Power-of-two size, load kept at most 1/2.
-  std::vector<uint32_t> slots_;
+  Slot* slots_ = nullptr;
+  uint32_t capacity_ = 0;  // 0 or a power of two
+  uint32_t size_ = 0;
 };
 
 struct RuleNode {
