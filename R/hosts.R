@@ -1,27 +1,42 @@
 # Turning user input (host names, URLs) into the names the matcher sees:
 # the host of a URL, lower-cased, without one trailing dot. Anything that is
-# not a host name, or is an IP address, becomes NA.
+# not a host name becomes NA. (IP addresses are recognised after matching:
+# see drop_ip_like().)
 #
-# Most input is already clean (lower-case letters, digits, '-', '_' and
-# single inner dots), so one regular expression picks the few names that need
+# Most input is already clean: lower-case letters, digits, '-', '_' and
+# single inner dots. A few cheap vectorised tests pick the names that need
 # any work, and only those go through the slower steps.
+#
+# Returns the names with attribute "multibyte": the positions of the names
+# that are not plain ASCII (only those need byte-aware substrings).
 normalise_hosts <- function(x) {
   x <- check_x(x)
-  if (!length(x)) return(x)
-  todo <- which(grepl(needs_work_pattern, x, perl = TRUE) | is.na(x))
-  if (length(todo)) x[todo] <- normalise_slow(x[todo])
+  multibyte <- integer()
+  todo <- which(
+    grepl("[^a-z0-9_.-]|\\.\\.", x, perl = TRUE, useBytes = TRUE) |
+      startsWith(x, ".") | endsWith(x, ".") | !nzchar(x)
+  )
+  if (length(todo)) {
+    y <- normalise_slow(x[todo])
+    x[todo] <- y
+    multibyte <- todo[grepl("[^\\x01-\\x7f]", y, perl = TRUE, useBytes = TRUE)]
+  }
+  attr(x, "multibyte") <- multibyte
   x
 }
 
-needs_work_pattern <- "[^a-z0-9_.-]|^\\.|\\.\\.|\\.$|^$|(?:^|\\.)(?:[0-9]+|0x[0-9a-f]*)$"
-
 normalise_slow <- function(x) {
-  # Strings that are not valid UTF-8 text (or are marked as raw bytes) are
-  # no host names.
-  x[!validUTF8(x) | Encoding(x) == "bytes"] <- NA_character_
+  # Strings marked as raw bytes are no text, let alone host names.
+  x[Encoding(x) == "bytes"] <- NA_character_
 
-  url <- grepl("[/:?#@\\[\\]]", x, perl = TRUE)
-  if (any(url)) x[url] <- url_host(x[url])
+  # URL delimiters, whitespace and control characters are rare: one test
+  # finds them all.
+  special <- grepl("[/:?#@\\[\\]\\s\\x00-\\x1f\\x7f]", x, perl = TRUE)
+  if (any(special)) {
+    y <- url_host(x[special])
+    y[grepl("[\\s\\x00-\\x1f\\x7f]", y, perl = TRUE)] <- NA_character_
+    x[special] <- y
+  }
 
   upper <- grepl("[A-Z]|[^\\x01-\\x7f]", x, perl = TRUE)
   if (any(upper)) x[upper] <- tolower(x[upper])
@@ -29,9 +44,7 @@ normalise_slow <- function(x) {
   dot <- which(endsWith(x, "."))
   if (length(dot)) x[dot] <- substr(x[dot], 1L, nchar(x[dot]) - 1L)
 
-  bad <- !nzchar(x) | startsWith(x, ".") | endsWith(x, ".") |
-    grepl("..", x, fixed = TRUE) | grepl("[[:space:][:cntrl:]]", x, perl = TRUE) |
-    is_ipv4_like(x)
+  bad <- !nzchar(x) | startsWith(x, ".") | endsWith(x, ".") | grepl("..", x, fixed = TRUE)
   x[bad %in% TRUE] <- NA_character_
   x
 }
@@ -60,9 +73,10 @@ url_host <- function(x) {
   x
 }
 
-# Dotted decimal IPv4 addresses, and any name whose last label is a number:
-# no top-level domain is numeric, and browsers read such hosts as IPv4.
-is_ipv4_like <- function(x) {
-  grepl("(^|\\.)[0-9]+$", x, perl = TRUE) |
-    grepl("^(0x[0-9a-f]+|[0-9]+)(\\.(0x[0-9a-f]+|[0-9]+)){0,3}$", x, perl = TRUE)
+# IPv4 addresses (dotted, also in hex or with fewer parts, as browsers read
+# them) and any name whose last label is a number: no top-level domain is
+# numeric. Such names are no host names under a public suffix.
+is_ip_like <- function(x) {
+  grepl("^(?:.*\\.)?[0-9]+$", x, perl = TRUE) |
+    grepl("^(?:0x[0-9a-f]*|[0-9]+)(?:\\.(?:0x[0-9a-f]*|[0-9]+)){0,3}$", x, perl = TRUE)
 }

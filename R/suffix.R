@@ -40,23 +40,22 @@
 #' is_public_suffix(c("com", "github.io", "example.com"))
 public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
   m <- lookup(x, section, matcher)
-  extract_from(m, m$res$ps_start)
+  suffix_from(m, m$res$ps_start)
 }
 
 #' @rdname public_suffix
 #' @export
 registrable_domain <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
   m <- lookup(x, section, matcher)
-  extract_from(m, m$res$rd_start)
+  suffix_from(m, m$res$rd_start)
 }
 
 #' @rdname public_suffix
 #' @export
 is_public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
   m <- lookup(x, section, matcher)
-  out <- rep(NA, length(m$host))
-  start <- m$res$ps_start
-  out[m$ok] <- !is.na(start) & start == 1L
+  out <- m$res$ps_start %in% 1L
+  out[is.na(m$host)] <- NA
   out
 }
 
@@ -71,17 +70,15 @@ is_public_suffix <- function(x, section = c("all", "icann", "private"), matcher 
 host_parts <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
   m <- lookup(x, section, matcher)
   rd <- m$res$rd_start
-  sub_end <- rd - 2L
-  sub_end[!is.na(sub_end) & sub_end < 1L] <- NA
-  sect <- rep(NA_character_, length(m$host))
-  sect[m$ok] <- c("icann", "private")[m$res$section + 1L]
-  data.frame(
-    host = m$host,
-    subdomain = extract_to(m, sub_end),
-    registrable_domain = extract_from(m, rd),
-    public_suffix = extract_from(m, m$res$ps_start),
-    section = sect,
-    stringsAsFactors = FALSE
+  structure(
+    list(
+      host = m$host,
+      subdomain = prefix_to(m, rd - 2L),
+      registrable_domain = suffix_from(m, rd),
+      public_suffix = suffix_from(m, m$res$ps_start),
+      section = c("icann", "private")[m$res$section + 1L]
+    ),
+    class = "data.frame", row.names = c(NA_integer_, -length(m$host))
   )
 }
 
@@ -99,58 +96,74 @@ section_filter <- function(section) {
   c(all = 2L, icann = 0L, private = 1L)[[section]]
 }
 
-# Normalises `x` and matches the valid names; `res` has one row per valid name.
+# Normalises `x` and matches it. `host` holds the normalised names (NA where
+# invalid) and `res` the six match columns at full length, all NA on rows
+# whose name is NA.
 lookup <- function(x, section, matcher) {
   filter <- section_filter(section)
   handle <- get_matcher_arg(matcher)
   host <- normalise_hosts(x)
+  multibyte <- seq_along(host) %in% attr(host, "multibyte")
+  attr(host, "multibyte") <- NULL
   ok <- !is.na(host)
-  res <- native_match(handle, if (all(ok)) host else host[ok], filter)
-  list(host = host, ok = ok, res = res)
-}
-
-# Substrings of the valid hosts from byte position `start` to the end, or from
-# the start to byte position `end`, placed back at full length with NA.
-extract_from <- function(m, start) {
-  out <- rep(NA_character_, length(m$host))
-  h <- m$host[m$ok]
-  keep <- !is.na(start)
-  whole <- keep & start == 1L
-  part <- which(keep & !whole)
-  vals <- rep(NA_character_, length(h))
-  vals[whole] <- h[whole]
-  if (length(part)) vals[part] <- substring_bytes(h[part], start[part], NA_integer_)
-  out[m$ok] <- vals
-  out
-}
-
-extract_to <- function(m, end) {
-  out <- rep(NA_character_, length(m$host))
-  h <- m$host[m$ok]
-  part <- which(!is.na(end))
-  vals <- rep(NA_character_, length(h))
-  if (length(part)) vals[part] <- substring_bytes(h[part], 1L, end[part])
-  out[m$ok] <- vals
-  out
-}
-
-# substring() by byte positions; `last` NA means to the end. The matcher
-# counts bytes of UTF-8 text, R's substring() counts characters.
-substring_bytes <- function(x, first, last) {
-  last <- rep_len(last, length(x))
-  first <- rep_len(first, length(x))
-  to_end <- is.na(last)
-  multibyte <- nchar(x, type = "bytes") != nchar(x, type = "chars")
-  ascii <- !multibyte
-  out <- character(length(x))
-  out[ascii] <- substring(x[ascii], first[ascii],
-                          ifelse(to_end[ascii], .Machine$integer.max, last[ascii]))
-  for (i in which(multibyte)) {
-    bytes <- charToRaw(x[i])
-    stop_at <- if (to_end[i]) length(bytes) else last[i]
-    piece <- rawToChar(bytes[first[i]:stop_at])
-    Encoding(piece) <- "UTF-8"
-    out[i] <- piece
+  all_ok <- all(ok)
+  res <- native_match(handle, if (all_ok) host else host[ok], filter)
+  if (!all_ok) res <- lapply(res, widen, ok)
+  ip <- ip_rows(host, res$kind)
+  if (length(ip)) {
+    host[ip] <- NA_character_
+    res <- lapply(res, `[<-`, ip, NA_integer_)
   }
+  list(host = host, res = res, multibyte = multibyte)
+}
+
+widen <- function(col, ok) {
+  out <- rep(NA_integer_, length(ok))
+  out[ok] <- col
+  out
+}
+
+# Rows whose name is an IP address or ends in a numeric label. No list has a
+# numeric top-level rule, so only names left to the default rule can be one.
+ip_rows <- function(host, kind) {
+  candidates <- which(kind == 3L)
+  candidates[is_ip_like(host[candidates])]
+}
+
+# The names of lookup `m` from byte position `start` to their end; NA where
+# `start` is. A whole name is returned as it is: new strings are what costs.
+suffix_from <- function(m, start) {
+  out <- m$host
+  out[is.na(start)] <- NA_character_
+  part <- which(start > 1L)
+  if (length(part)) {
+    out[part] <- substring_bytes(m$host[part], start[part], NA, m$multibyte[part])
+  }
+  out
+}
+
+# The names of lookup `m` from their start to byte position `end`; NA where
+# `end` is NA or below 1.
+prefix_to <- function(m, end) {
+  out <- rep(NA_character_, length(m$host))
+  part <- which(end >= 1L)
+  if (length(part)) {
+    out[part] <- substring_bytes(m$host[part], 1L, end[part], m$multibyte[part])
+  }
+  out
+}
+
+# substring() by byte positions (`last` NA: to the end). The matcher counts
+# bytes of UTF-8 text; marked as bytes, R's substring() counts bytes too.
+# `multibyte` flags the elements that are not plain ASCII.
+substring_bytes <- function(x, first, last, multibyte) {
+  multibyte <- which(multibyte)
+  if (length(multibyte)) {
+    y <- x[multibyte]
+    Encoding(y) <- "bytes"
+    x[multibyte] <- y
+  }
+  out <- if (length(last) == 1L && is.na(last)) substring(x, first) else substring(x, first, last)
+  if (length(multibyte)) Encoding(out) <- "UTF-8"
   out
 }
