@@ -57,7 +57,8 @@ check_x <- function(x) {
   }
   if (!is.null(attributes(x))) attributes(x) <- NULL
   x <- enc2utf8(x)
-  x[!validUTF8(x)] <- NA_character_
+  invalid <- which(!validUTF8(x))
+  if (length(invalid)) x[invalid] <- NA_character_
   x
 }
 

@@ -103,7 +103,8 @@ lookup <- function(x, section, matcher) {
   filter <- section_filter(section)
   handle <- get_matcher_arg(matcher)
   host <- normalise_hosts(x)
-  multibyte <- seq_along(host) %in% attr(host, "multibyte")
+  multibyte <- logical(length(host))
+  multibyte[attr(host, "multibyte")] <- TRUE
   attr(host, "multibyte") <- NULL
   ok <- !is.na(host)
   all_ok <- all(ok)
@@ -164,6 +165,10 @@ substring_bytes <- function(x, first, last, multibyte) {
     x[multibyte] <- y
   }
   out <- if (length(last) == 1L && is.na(last)) substring(x, first) else substring(x, first, last)
-  if (length(multibyte)) Encoding(out) <- "UTF-8"
+  if (length(multibyte)) {
+    y <- out[multibyte]
+    Encoding(y) <- "UTF-8"
+    out[multibyte] <- y
+  }
   out
 }
