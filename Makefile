@@ -4,7 +4,7 @@
 R ?= Rscript
 APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-testthat publicsuffix psl
 
-.PHONY: deps install demo test
+.PHONY: deps install demo test bench
 
 deps:
 	@missing=""; for p in $(APT_PACKAGES); do \
@@ -27,3 +27,7 @@ demo: install
 
 test: install
 	$(R) tools/run-tests.R
+
+bench: install
+	@dpkg -s libpsl-dev >/dev/null 2>&1 || apt-get install -y -qq libpsl-dev
+	$(R) bench/bench.R

@@ -1,0 +1,139 @@
+# The benchmark behind README's table: vorn against libpsl and the floor.
+#   Rscript bench/bench.R [N] [REPEATS]        (make bench)
+# Writes bench/results.md and bench/results.png.
+args <- commandArgs(trailingOnly = TRUE)
+n <- if (length(args) >= 1) as.numeric(args[[1]]) else 1e6
+repeats <- max(3L, if (length(args) >= 2) as.integer(args[[2]]) else 3L)
+
+suppressPackageStartupMessages(library(vorn))
+source("bench/generate_names.R")
+source("bench/floor.R")
+list_file <- system.file("extdata", "public_suffix_list.dat", package = "vorn")
+build <- "bench/build"
+dir.create(build, showWarnings = FALSE)
+
+cat(sprintf("generating %s names ...\n", format(n, big.mark = ",")))
+x <- generate_names(n, list_file, seed = 42)
+names_file <- file.path(build, "bench_names.txt")
+write_names(x, names_file)
+x <- readLines(names_file, encoding = "UTF-8")
+
+# libpsl: load and the two lookup loops, each a median inside the harness.
+if (system2("bench/build.sh", stdout = FALSE) != 0) stop("building the libpsl harness failed")
+out <- system2(file.path(build, "libpsl_bench"), c(list_file, names_file, repeats),
+               stdout = TRUE)
+libpsl <- setNames(as.numeric(sub("^\\S+ ", "", out)), sub(" .*$", "", out))
+
+floor_read <- load_floor()
+m <- psl_matcher()
+handle <- vorn:::matcher_handle(m)
+scale <- 1e6 / length(x)
+
+# Every timed call runs `repeats` times, in turn with the others.
+timed <- list(
+  floor = function() floor_read(x),
+  native = function() vorn:::native_match(handle, x, 2L),
+  public_suffix = function() public_suffix(x, matcher = m),
+  registrable_domain = function() registrable_domain(x, matcher = m),
+  host_parts = function() host_parts(x, matcher = m)
+)
+times <- matrix(NA_real_, repeats, length(timed), dimnames = list(NULL, names(timed)))
+for (r in seq_len(repeats)) {
+  for (f in names(timed)) {
+    invisible(gc())
+    times[r, f] <- system.time(timed[[f]]())[["elapsed"]]
+  }
+}
+sec <- apply(times, 2, median) * scale
+
+load_times <- replicate(repeats, system.time({
+  rules <- psl_rules(list_file)
+  psl_matcher(rules)
+})[["elapsed"]])
+bundled_times <- replicate(repeats, system.time(psl_matcher(psl_rules()))[["elapsed"]])
+
+# First answer in a fresh R process, above an empty Rscript.
+rscript <- file.path(R.home("bin"), "Rscript")
+fresh <- function(expr) {
+  median(replicate(5, system.time(system2(rscript, c("-e", shQuote(expr)),
+                                          stdout = FALSE))[["elapsed"]]))
+}
+empty_rscript <- fresh("invisible(NULL)")
+first_answer <- fresh("invisible(vorn::registrable_domain('www.example.co.uk'))")
+
+# Memory: a full-list matcher (ten built, averaged), and the peak of a batch.
+mem_script <- tempfile(fileext = ".R")
+writeLines(c(
+  "library(vorn)",
+  "rss <- function() scan('/proc/self/statm', quiet = TRUE)[2] * 4096",
+  "rules <- vorn:::bundled_rules(); invisible(gc()); before <- rss()",
+  "h <- lapply(1:10, function(i) vorn:::build_handle(rules))",
+  "cat((rss() - before) / 10, '\\n')"
+), mem_script)
+matcher_bytes <- as.numeric(system2(rscript, mem_script, stdout = TRUE))
+peak_script <- tempfile(fileext = ".R")
+writeLines(c(
+  "library(vorn)",
+  "hwm <- function() as.numeric(sub('\\\\D+(\\\\d+).*', '\\\\1', grep('VmHWM', readLines('/proc/self/status'), value = TRUE))) * 1024",
+  sprintf("x <- readLines('%s', encoding = 'UTF-8')", names_file),
+  "invisible(registrable_domain('a.com')); invisible(gc()); before <- hwm()",
+  "invisible(host_parts(x)); cat(hwm() - before, '\\n')"
+), peak_script)
+peak_bytes <- as.numeric(system2(rscript, peak_script, stdout = TRUE))
+
+rows <- data.frame(
+  figure = c("floor: read names, fill six columns", "native match, six columns",
+             "public_suffix()", "registrable_domain()", "host_parts()",
+             "libpsl psl_registrable_domain", "libpsl unregistrable + registrable",
+             "psl_rules(file) + psl_matcher()", "psl_matcher() on the bundled list",
+             "libpsl psl_load_file"),
+  seconds = c(sec[["floor"]], sec[["native"]], sec[["public_suffix"]],
+              sec[["registrable_domain"]], sec[["host_parts"]],
+              libpsl[["registrable_seconds"]] * scale, libpsl[["both_seconds"]] * scale,
+              median(load_times), median(bundled_times), libpsl[["load_seconds"]])
+)
+ratios <- data.frame(
+  ratio = c("native / floor", "registrable_domain() / libpsl registrable",
+            "public_suffix() + registrable_domain() / libpsl both",
+            "psl_rules(file) + psl_matcher() / libpsl load",
+            "psl_matcher() on bundled list / libpsl load"),
+  value = c(sec[["native"]] / sec[["floor"]],
+            sec[["registrable_domain"]] / (libpsl[["registrable_seconds"]] * scale),
+            (sec[["public_suffix"]] + sec[["registrable_domain"]]) /
+              (libpsl[["both_seconds"]] * scale),
+            median(load_times) / libpsl[["load_seconds"]],
+            median(bundled_times) / libpsl[["load_seconds"]]),
+  goal = c("<= 2.0", "<= 0.5", "<= 0.5", "<= 3", "<= 3")
+)
+other <- data.frame(
+  figure = c("first answer in a fresh R process, above an empty Rscript",
+             "memory held by a full-list matcher",
+             "peak memory of host_parts() on the batch"),
+  value = c(sprintf("%.0f ms", (first_answer - empty_rscript) * 1000),
+            sprintf("%.2f MB", matcher_bytes / 2^20),
+            sprintf("%.0f MB", peak_bytes / 2^20)),
+  goal = c("<= 60 ms", "<= 4 MB", "")
+)
+
+md <- c(
+  sprintf("Names: %s generated from the bundled list (seed 42); medians of %d runs; %s.",
+          format(length(x), big.mark = ","), repeats, format(Sys.Date())),
+  "", "| figure | seconds per 1M names (load: per list) |", "|---|---|",
+  sprintf("| %s | %.3f |", rows$figure, rows$seconds),
+  "", "| ratio | measured | goal |", "|---|---|---|",
+  sprintf("| %s | %.2f | %s |", ratios$ratio, ratios$value, ratios$goal),
+  "", "| figure | measured | goal |", "|---|---|---|",
+  sprintf("| %s | %s | %s |", other$figure, other$value, other$goal)
+)
+writeLines(md, "bench/results.md")
+cat(md, sep = "\n")
+
+png("bench/results.png", width = 900, height = 420)
+par(mar = c(4, 19, 2, 1))
+batch <- rows[1:7, ]
+barplot(rev(batch$seconds), names.arg = rev(batch$figure), horiz = TRUE, las = 1,
+        col = rev(c("grey70", "steelblue", "steelblue", "steelblue", "steelblue",
+                    "darkorange", "darkorange")),
+        xlab = "seconds per 1M names (lower is better)",
+        main = "vorn (blue) against libpsl (orange) and the floor (grey)")
+invisible(dev.off())
