@@ -108,7 +108,7 @@ lookup <- function(x, section, matcher) {
   attr(host, "multibyte") <- NULL
   ok <- !is.na(host)
   all_ok <- all(ok)
-  res <- native_match(handle, if (all_ok) host else host[ok], filter)
+  res <- match_chunked(handle, if (all_ok) host else host[ok], filter)
   if (!all_ok) res <- lapply(res, widen, ok)
   ip <- ip_rows(host, res$kind)
   if (length(ip)) {
@@ -116,6 +116,30 @@ lookup <- function(x, section, matcher) {
     res <- lapply(res, `[<-`, ip, NA_integer_)
   }
   list(host = host, res = res, multibyte = multibyte)
+}
+
+# Long batches go to the matcher in chunks, so that R can act on a user
+# interrupt between them; interactive sessions see a progress bar.
+match_chunked <- function(handle, host, filter) {
+  n <- length(host)
+  size <- getOption("vorn.chunk_size", 1e5)
+  if (n <= size) return(native_match(handle, host, filter))
+  starts <- seq.int(1, n, by = size)
+  cols <- NULL
+  bar <- n >= 1e6 && interactive() && requireNamespace("cli", quietly = TRUE)
+  if (bar) {
+    id <- cli::cli_progress_bar("Matching host names", total = n, .auto_close = FALSE)
+    on.exit(cli::cli_progress_done(id = id), add = TRUE)
+  }
+  for (from in starts) {
+    rows <- from:min(n, from + size - 1)
+    part <- native_match(handle, host[rows], filter)
+    if (is.null(cols)) cols <- lapply(part, function(col) integer(n))
+    for (j in seq_along(cols)) cols[[j]][rows] <- part[[j]]
+    if (bar) cli::cli_progress_update(set = max(rows), id = id)
+    Sys.sleep(0)  # where R handles an interrupt or a time limit
+  }
+  cols
 }
 
 widen <- function(col, ok) {

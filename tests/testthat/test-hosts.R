@@ -60,3 +60,36 @@ test_that("bad arguments give errors that name them", {
     host_parts("a.com", matcher = list(rules = 1))
   })
 })
+
+test_that("long batches are matched in chunks with the same answers", {
+  m <- bundled_matcher()
+  x <- rep(c("www.example.co.uk", NA, "a.b.c.kobe.jp", "10.1.2.3", "\u98df\u72ee.\u516c\u53f8.cn"),
+           2000)
+  whole <- host_parts(x, matcher = m)
+  old <- options(vorn.chunk_size = 777)
+  on.exit(options(old))
+  expect_identical(host_parts(x, matcher = m), whole)
+})
+
+test_that("a long batch can be interrupted and leaves nothing behind", {
+  skip_on_cran()
+  m <- bundled_matcher()
+  x <- rep(c("www.example.co.uk", "a.b.c.kobe.jp"), 2e5)
+  old <- options(vorn.chunk_size = 1000)
+  on.exit(options(old), add = TRUE)
+  result <- "untouched"
+  err <- local({
+    setTimeLimit(elapsed = 0.2, transient = TRUE)
+    on.exit(setTimeLimit(), add = TRUE)
+    tryCatch({
+      for (i in 1:50) result <- registrable_domain(x, matcher = m)
+      NULL
+    }, error = identity)
+  })
+  expect_s3_class(err, "error")
+  expect_match(conditionMessage(err), "time limit")
+  # A call is either whole or not at all: never a partial answer.
+  expect_true(identical(result, "untouched") || length(result) == length(x))
+  # The matcher still answers afterwards.
+  expect_identical(registrable_domain("www.example.co.uk", matcher = m), "example.co.uk")
+})
