@@ -12,7 +12,7 @@
 psl_matcher <- function(rules = psl_rules()) {
   rules <- check_rules(rules)
   state <- new.env(parent = emptyenv())
-  state$handle <- build_handle(rules)
+  register_handle(state, build_handle(rules))
   structure(
     list(rules = rules, state = state),
     source = attr(rules, "source") %||% NA_character_,
@@ -59,20 +59,39 @@ build_handle <- function(rules) {
   native_build(rules$key, rules$kind, match(rules$section, c("icann", "private")) - 1L)
 }
 
-# The live handle of a matcher, rebuilt when it came back from serialisation
-# with its address cleared.
-matcher_handle <- function(matcher) {
-  handle <- matcher$state$handle
-  if (is_cleared(handle)) {
-    handle <- build_handle(matcher$rules)
-    matcher$state$handle <- handle
-  }
-  handle
+# Compiled handles live in a registry inside the package, keyed by a token
+# that the matcher carries. The handle itself never travels with the matcher:
+# a matcher restored from disk or shipped to another process finds no entry
+# for its token and rebuilds from its rules, and no external pointer placed
+# inside a matcher object is ever passed to the native code.
+register_handle <- function(state, handle) {
+  the$counter <- the$counter + 1
+  token <- paste0(the$session, ":", the$counter)
+  assign(token, handle, envir = the$registry)
+  state$token <- token
+  # The entry goes when the matcher does, and its trie with it.
+  reg.finalizer(state, function(e) {
+    if (exists(token, envir = the$registry, inherits = FALSE)) {
+      rm(list = token, envir = the$registry)
+    }
+  })
+  invisible(handle)
 }
 
-is_cleared <- function(handle) {
-  # identical() compares external pointers by address.
-  typeof(handle) != "externalptr" || identical(handle, the$null_handle)
+matcher_handle <- function(matcher) {
+  state <- matcher$state
+  token <- if (is.environment(state)) state$token
+  if (is.character(token) && length(token) == 1 && !is.na(token)) {
+    handle <- the$registry[[token]]
+    if (!is.null(handle)) return(handle)
+  }
+  rules <- tryCatch(check_rules(matcher$rules), error = function(e) {
+    stop(sprintf("`matcher` is a damaged vorn_matcher: %s", conditionMessage(e)),
+         call. = FALSE)
+  })
+  handle <- build_handle(rules)
+  if (is.environment(state)) register_handle(state, handle)
+  handle
 }
 
 #' @export
@@ -94,8 +113,17 @@ print.vorn_matcher <- function(x, ...) {
   invisible(x)
 }
 
-# Session state: the default matcher and a cleared handle to compare with.
+# Session state: the default matcher and the registry of compiled handles.
 the <- new.env(parent = emptyenv())
+the$registry <- new.env(hash = TRUE, parent = emptyenv())
+the$counter <- 0
+
+.onLoad <- function(libname, pkgname) {
+  # Tells this session's tokens from those of the process that made a
+  # restored matcher, without touching the user's random number stream.
+  the$session <- paste0(Sys.getpid(), "-",
+                        format(as.numeric(Sys.time()) * 1e6, scientific = FALSE))
+}
 
 default_matcher <- function() {
   key <- getOption("vorn.psl_file") %||% ""
@@ -121,8 +149,3 @@ get_matcher_arg <- function(matcher) {
 }
 
 `%||%` <- function(x, y) if (is.null(x)) y else x
-
-.onLoad <- function(libname, pkgname) {
-  handle <- native_build(character(), character(), integer())
-  the$null_handle <- unserialize(serialize(handle, NULL))
-}

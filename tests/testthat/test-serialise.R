@@ -1,15 +1,19 @@
-test_that("a restored matcher rebuilds its handle on first use", {
+test_that("a restored matcher rebuilds its compiled form on first use", {
   m <- psl_matcher(psl_rules(text = c("example", "*.wild.example")))
+  hosts <- c("a.b.example", "a.b.wild.example")
+  expected <- registrable_domain(hosts, matcher = m)
   path <- tempfile(fileext = ".rds")
   saveRDS(m, path)
+  # Within the session a restored copy shares the live compiled form.
+  expect_identical(registrable_domain(hosts, matcher = readRDS(path)), expected)
+  rm(m)
+  invisible(gc())
   restored <- readRDS(path)
-  hosts <- c("a.b.example", "a.b.wild.example")
-  expect_identical(registrable_domain(hosts, matcher = restored),
-                   registrable_domain(hosts, matcher = m))
+  expect_identical(registrable_domain(hosts, matcher = restored), expected)
   # Rebuilt once, then kept.
-  handle <- restored$state$handle
+  token <- restored$state$token
   expect_identical(public_suffix("x.example", matcher = restored), "example")
-  expect_true(identical(handle, restored$state$handle))
+  expect_identical(restored$state$token, token)
 })
 
 test_that("a custom matcher travels to PSOCK workers", {
@@ -21,4 +25,23 @@ test_that("a custom matcher travels to PSOCK workers", {
   chunks <- list(c("a.b.corp", "x.y.dept.corp"), c("q.r.s.dept.corp", "corp"))
   got <- parallel::parLapply(cl, chunks, function(x, m) registrable_domain(x, matcher = m), m)
   expect_identical(got, list(c("b.corp", "x.y.dept.corp"), c("r.s.dept.corp", NA)))
+})
+
+test_that("damaged matchers never reach the native code with a foreign pointer", {
+  m <- psl_matcher(psl_rules(text = c("corp", "*.dept.corp")))
+  foreign <- unserialize(serialize(native_build("x", "normal", 0L), NULL))
+  forged <- m
+  forged$state <- new.env()
+  forged$state$token <- "not-a-token"
+  forged$state$handle <- foreign
+  expect_identical(registrable_domain("a.b.corp", matcher = forged), "b.corp")
+  stripped <- m
+  stripped$state <- NULL
+  expect_identical(registrable_domain("a.b.corp", matcher = stripped), "b.corp")
+  broken <- stripped
+  broken$rules <- "junk"
+  expect_error(registrable_domain("a.b.corp", matcher = broken),
+               "`matcher` is a damaged vorn_matcher")
+  expect_error(registrable_domain("a.b.corp", matcher = structure(list(), class = "vorn_matcher")),
+               "`matcher` is a damaged vorn_matcher")
 })
