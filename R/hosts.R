@@ -29,12 +29,12 @@ normalise_slow <- function(x) {
   # Strings marked as raw bytes are no text, let alone host names.
   x[Encoding(x) == "bytes"] <- NA_character_
 
-  # URL delimiters, whitespace and control characters are rare: one test
+  # URL delimiters and characters no host name may hold are rare: one test
   # finds them all.
-  special <- grepl("[/:?#@\\[\\]\\s\\x00-\\x1f\\x7f]", x, perl = TRUE)
+  special <- grepl(paste0("[/:?#@\\[\\]", forbidden_in_host, "]"), x, perl = TRUE)
   if (any(special)) {
     y <- url_host(x[special])
-    y[grepl("[\\s\\x00-\\x1f\\x7f]", y, perl = TRUE)] <- NA_character_
+    y[grepl(paste0("[", forbidden_in_host, "]"), y, perl = TRUE)] <- NA_character_
     x[special] <- y
   }
 
@@ -48,6 +48,10 @@ normalise_slow <- function(x) {
   x[bad %in% TRUE] <- NA_character_
   x
 }
+
+# Whitespace, control characters and the code points that URLs forbid in a
+# host, as a character class body.
+forbidden_in_host <- "\\s\\x00-\\x1f\\x7f<>\\\\^|\"'`{}%"
 
 check_x <- function(x) {
   if (is.factor(x)) x <- as.character(x)

@@ -58,14 +58,14 @@ read_list_lines <- function(file) {
   # One read and one split: much faster than readLines() on a list this size.
   size <- file.size(file)
   bytes <- readBin(file, "raw", n = size)
-  if (length(bytes) && any(bytes == as.raw(0))) {
+  # rawToChar() refuses embedded NUL bytes, which no text file holds.
+  text <- tryCatch(rawToChar(bytes), error = function(e) {
     stop(sprintf("List file '%s' is not a text file (it holds NUL bytes).", file),
          call. = FALSE)
-  }
-  text <- rawToChar(bytes)
+  })
   Encoding(text) <- "UTF-8"
   if (!validUTF8(text)) {
-    lines <- strsplit(text, "\n", fixed = TRUE)[[1]]
+    lines <- strsplit(text, "\n", fixed = TRUE, useBytes = TRUE)[[1]]
     stop(sprintf("%s:%d: the list is not valid UTF-8 text.", file,
                  which(!validUTF8(lines))[1]), call. = FALSE)
   }

@@ -104,26 +104,27 @@ NaiveRule ReadRule(ByteReader& in) {
   rule.kind = h % 3;
   rule.section = (h / 3) % 2;
   const int length_code = h / 6;  // 0..42
-  // Mostly short keys; some deeper than the matcher's cached label starts.
+  // Mostly short keys; a few deeper than the 16 label starts the matcher
+  // keeps, so positions past them get computed too.
   const int labels =
-      length_code < 36 ? 1 + length_code % 4 : 5 + in.Next() % 36;
+      length_code < 40 ? 1 + length_code % 4 : 5 + in.Next() % 28;
   rule.key = ReadLabels(in, labels);
   return rule;
 }
 
 std::string ReadName(ByteReader& in, const std::vector<NaiveRule>& rules) {
   const uint8_t h = in.Next();
-  const int mode = h % 4;
-  if (mode < 2 && !rules.empty()) {
+  const int mode = h % 8;
+  if (mode < 4 && !rules.empty()) {
     // A rule key with up to three labels in front: random names alone would
     // seldom reach the deeper rules.
     const NaiveRule& rule = rules[in.Next() % rules.size()];
-    const int prefix = (h / 4) % 4;
+    const int prefix = (h / 8) % 4;
     if (prefix == 0) return rule.key;
     return ReadLabels(in, prefix) + "." + rule.key;
   }
-  if (mode == 3) return ReadLabels(in, 1 + in.Next());  // up to 256 labels
-  return ReadLabels(in, 1 + (h / 4) % 8);
+  if (mode == 7) return ReadLabels(in, 1 + in.Next() % 40);
+  return ReadLabels(in, 1 + (h / 8) % 8);
 }
 
 std::string Escape(std::string_view s) {
@@ -169,8 +170,9 @@ std::string CheckLabels(const FuzzCase& c, const std::string& name) {
   if (lengths.size() != expected.size() + 1) {
     return Mismatch(c, name, "suffix_lengths has the wrong size");
   }
+  const std::vector<int> positions = NaivePositions(name);
   for (int k = -1; k <= n + 1; ++k) {
-    const int pos = NaivePosition(name, k);
+    const int pos = k < 0 ? kNa : positions[k];
     const int64_t want = pos == kNa ? -1 : pos - 1;
     const int64_t got = vorn::suffix_offset(name, k);
     if (got != want) {

@@ -50,14 +50,17 @@ std::vector<std::string> NaiveSplit(std::string_view text) {
   return labels;
 }
 
-int NaivePosition(std::string_view name, int k) {
+std::vector<int> NaivePositions(std::string_view name) {
   const std::vector<std::string> labels = NaiveSplit(name);
   const int n = static_cast<int>(labels.size());
-  if (k < 1 || k > n) return kNa;
-  // Bytes of the last k labels plus the k - 1 dots between them.
-  size_t tail = static_cast<size_t>(k - 1);
-  for (int i = n - k; i < n; ++i) tail += labels[i].size();
-  return static_cast<int>(name.size() - tail + 1);
+  std::vector<int> pos(n + 2, kNa);
+  for (int k = 1; k <= n; ++k) {
+    // Bytes of the last k labels plus the k - 1 dots between them.
+    size_t tail = static_cast<size_t>(k - 1);
+    for (int i = n - k; i < n; ++i) tail += labels[i].size();
+    pos[k] = static_cast<int>(name.size() - tail + 1);
+  }
+  return pos;
 }
 
 NaiveResult NaiveMatch(const std::vector<NaiveRule>& rules,
@@ -99,9 +102,13 @@ NaiveResult NaiveMatch(const std::vector<NaiveRule>& rules,
   } else {
     r = {1, 3, kNa, 0, 0, 0};
   }
-  r.ps_start = NaivePosition(name, r.ps_depth);
-  r.rd_start = NaivePosition(name, r.ps_depth + 1);
-  r.ps1_start = NaivePosition(name, r.ps_depth - 1);
+  const std::vector<int> pos = NaivePositions(name);
+  auto at = [&pos](int k) {
+    return k >= 0 && k < static_cast<int>(pos.size()) ? pos[k] : kNa;
+  };
+  r.ps_start = at(r.ps_depth);
+  r.rd_start = at(r.ps_depth + 1);
+  r.ps1_start = at(r.ps_depth - 1);
   return r;
 }
 

@@ -37,9 +37,9 @@ struct NaiveResult {
 // The pieces between '.' bytes, empty ones included.
 std::vector<std::string> NaiveSplit(std::string_view text);
 
-// 1-based byte where the last k labels of `name` begin, or kNa when k is
-// outside 1..label count.
-int NaivePosition(std::string_view name, int k);
+// Entry k (0 <= k <= n + 1, n the label count) is the 1-based byte where
+// the last k labels of `name` begin, or kNa when k is 0 or n + 1.
+std::vector<int> NaivePositions(std::string_view name);
 
 // The answer match_host must give for `name` under `rules`.
 NaiveResult NaiveMatch(const std::vector<NaiveRule>& rules,

@@ -1,0 +1,102 @@
+# Every exported function against hostile arguments: a clear error naming
+# the argument, or NA where the input is a name that can't have an answer.
+# Never a crash, never a wrong non-NA answer.
+
+odd_strings <- function() {
+  latin <- iconv("caf\u00e9.example.com", "UTF-8", "latin1")
+  bytes <- "b\xffd.example.com"
+  Encoding(bytes) <- "bytes"
+  invalid <- "b\xffd.example.com"
+  Encoding(invalid) <- "UTF-8"
+  list(
+    na = NA_character_, empty = "", space = " ", invalid_utf8 = invalid,
+    bytes = bytes, control = "a\001b.example.com", newline = "a.example.com\n",
+    nul_like = "a\\0.example.com", huge = strrep("a", 1e6),
+    deep = paste(rep("a", 1e5), collapse = "."), latin1 = latin
+  )
+}
+
+test_that("odd names give NA or a right answer, never a crash", {
+  m <- bundled_matcher()
+  s <- odd_strings()
+  got <- host_parts(unlist(s, use.names = FALSE), matcher = m)
+  expect_identical(nrow(got), length(s))
+  rownames(got) <- names(s)
+  for (nm in c("na", "empty", "space", "invalid_utf8", "bytes", "control", "newline",
+               "nul_like")) {
+    expect_true(all(is.na(unlist(got[nm, ]))), label = nm)
+  }
+  expect_identical(got["huge", "public_suffix"], strrep("a", 1e6))
+  expect_identical(got["deep", "registrable_domain"], "a.a")
+  expect_identical(got["deep", "public_suffix"], "a")
+  expect_identical(got["latin1", "registrable_domain"], "example.com")
+  expect_identical(got["latin1", "subdomain"], "caf\u00e9")
+  for (f in list(public_suffix, registrable_domain, is_public_suffix)) {
+    expect_length(f(unlist(s, use.names = FALSE), matcher = m), length(s))
+  }
+})
+
+test_that("every argument of every function rejects the wrong kind of value", {
+  m <- bundled_matcher()
+  bad_x <- list(NULL, 1, 1L, TRUE, list("a.com"), data.frame(x = "a.com"), sum)
+  bad_section <- list(NULL, 1, NA, NA_character_, "", " ", "ALL", c("all", "icann"),
+                      list("all"), factor("all"))
+  bad_matcher <- list(1, "m", list(), data.frame(), TRUE, new.env(),
+                      structure(list(), class = "other_matcher"))
+  lookups <- list(public_suffix = public_suffix, registrable_domain = registrable_domain,
+                  is_public_suffix = is_public_suffix, host_parts = host_parts)
+  for (fname in names(lookups)) {
+    f <- lookups[[fname]]
+    for (x in bad_x) {
+      expect_error(f(x, matcher = m), "`x` must be a character vector or factor",
+                   label = fname)
+    }
+    for (section in bad_section) {
+      expect_error(f("a.com", section = section, matcher = m), "`section` must be one of",
+                   label = fname)
+    }
+    for (matcher in bad_matcher) {
+      expect_error(f("a.com", matcher = matcher), "`matcher` must be a vorn_matcher",
+                   label = fname)
+    }
+  }
+  for (rules in list(NULL, 1, "a", list(), data.frame(), data.frame(key = NA, kind = "normal",
+                                                                      section = "icann"))) {
+    expect_error(psl_matcher(rules), "`rules", label = deparse(rules))
+  }
+  for (file in list(1, NA_character_, c("a", "b"), TRUE)) {
+    expect_error(psl_rules(file = file), "`file` must be a single file path")
+  }
+  for (text in list(1, TRUE, list("a"))) {
+    expect_error(psl_rules(text = text), "`text` must be a character vector")
+  }
+  for (url in list(NULL, 1, NA_character_, c("a", "b"), "")) {
+    expect_error(psl_download(url = url, dest = tempfile()), "`url` must be a single string")
+  }
+})
+
+test_that("list files that are not lists are refused clearly", {
+  empty <- tempfile()
+  file.create(empty)
+  expect_identical(nrow(psl_rules(empty)), 0L)
+  garbage <- tempfile()
+  writeBin(as.raw(c(0x00, 0xff, 0xfe, 0x10, 0x80)), garbage)
+  expect_error(psl_rules(garbage), "not a text file")
+  latin <- tempfile()
+  writeBin(c(charToRaw("com\ncaf"), as.raw(0xe9), charToRaw(".fr\n")), latin)
+  expect_error(psl_rules(latin), ":2: the list is not valid UTF-8 text")
+  expect_error(psl_rules(tempdir()), "is a directory")
+  expect_error(psl_rules(file.path(tempdir(), "none.dat")), "does not exist")
+})
+
+test_that("a large list file parses in flat memory and full", {
+  skip_on_cran()
+  big <- tempfile(fileext = ".dat")
+  rules <- paste0("r", seq_len(2.5e6), ".example")  # about 50 MB with comments
+  lines <- rbind(rules, "// a comment line")
+  writeLines(lines, big)
+  expect_gt(file.size(big), 50e6)
+  parsed <- psl_rules(big)
+  expect_identical(nrow(parsed), length(rules))
+  expect_identical(parsed$key[c(1, 2.5e6)], rules[c(1, 2.5e6)])
+})
