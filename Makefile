@@ -4,7 +4,7 @@
 R ?= Rscript
 APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-testthat publicsuffix psl
 
-.PHONY: deps install demo test bench
+.PHONY: deps install demo test bench valgrind memcheck
 
 deps:
 	@missing=""; for p in $(APT_PACKAGES); do \
@@ -31,3 +31,9 @@ test: install
 bench: install
 	@dpkg -s libpsl-dev >/dev/null 2>&1 || apt-get install -y -qq libpsl-dev
 	$(R) bench/bench.R
+
+valgrind: install
+	bash tools/valgrind.sh
+
+memcheck: install
+	$(R) tools/memory-flat.R

@@ -1,5 +1,7 @@
 # The rule set of the worked examples, in the form the builder receives.
 example_rules <- data.frame(
+  rule = c("test", "co.test", "*.wild.test", "!keep.wild.test", "host.test",
+           "a.wild.test", "*.users.host.test", "deep.keep.wild.test", "!solo"),
   key = c("test", "co.test", "wild.test", "keep.wild.test", "host.test",
           "a.wild.test", "users.host.test", "deep.keep.wild.test", "solo"),
   kind = c("normal", "normal", "wildcard", "exception", "normal",
