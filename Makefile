@@ -3,11 +3,15 @@
 
 R ?= Rscript
 APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-testthat publicsuffix psl
+CHECK_PACKAGES = r-cran-knitr r-cran-rmarkdown r-cran-cli pandoc qpdf
 
-.PHONY: deps install demo test bench valgrind memcheck
+.PHONY: deps apt install demo test bench valgrind memcheck check
 
 deps:
-	@missing=""; for p in $(APT_PACKAGES); do \
+	@$(MAKE) --no-print-directory apt PACKAGES="$(APT_PACKAGES)"
+
+apt:
+	@missing=""; for p in $(PACKAGES); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -37,3 +41,9 @@ valgrind: install
 
 memcheck: install
 	$(R) tools/memory-flat.R
+
+# R CMD check --as-cran on the built tarball, offline; fails on any ERROR or
+# WARNING and on more than one NOTE.
+check: deps
+	@$(MAKE) --no-print-directory apt PACKAGES="$(CHECK_PACKAGES)"
+	bash tools/check.sh

@@ -7,8 +7,16 @@
 #' fetched with [psl_download()]. A list's date is taken from its
 #' `// VERSION:` header line when it has one, else from the file's time.
 #'
-#' @return `psl_default_file()` returns the path of the default list file.
+#' @return The path of the default list file.
 #' @export
+#' @examples
+#' psl_default_file()
+#' # A list of your own as the default for this session:
+#' own <- tempfile(fileext = ".dat")
+#' writeLines(c("// ===BEGIN PRIVATE DOMAINS===", "corp.example"), own)
+#' old <- options(vorn.psl_file = own)
+#' public_suffix("www.team.corp.example")
+#' options(old)
 psl_default_file <- function() {
   opt <- getOption("vorn.psl_file")
   if (!is.null(opt)) {
@@ -29,10 +37,18 @@ psl_default_file <- function() {
 #' never replaces a good list. The downloaded list becomes the default when
 #' it is the newest copy (see [psl_default_file()]).
 #'
-#' @param url Where to fetch the list from.
-#' @param dest Where to keep it; by default in the user's cache directory.
+#' @param url Where to fetch the list from: the list's official address by
+#'   default; any URL that [utils::download.file()] reads, `file://` included.
+#' @param dest Where to keep it; by default in the user's cache directory
+#'   (`tools::R_user_dir("vorn", "cache")`), where [psl_default_file()] looks.
 #' @return The path of the new list, invisibly.
 #' @export
+#' @examples
+#' # Offline here: "download" the bundled list from a file:// URL.
+#' src <- system.file("extdata", "public_suffix_list.dat", package = "vorn")
+#' dest <- file.path(tempdir(), "psl", "public_suffix_list.dat")
+#' psl_download(paste0("file://", src), dest)
+#' nrow(psl_rules(dest))
 psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list.dat",
                          dest = download_dest()) {
   for (arg in c("url", "dest")) {

@@ -7,8 +7,17 @@
 #'
 #' @param rules A data frame like the one [psl_rules()] returns: columns
 #'   `key`, `kind` and `section` are used. Combine lists with `rbind()`.
-#' @return An object of class `vorn_matcher`.
+#' @return An object of class `vorn_matcher`: its rules, and a compiled form
+#'   that lives for the session.
 #' @export
+#' @examples
+#' m <- psl_matcher()
+#' m
+#' registrable_domain("www.example.co.uk", matcher = m)
+#'
+#' # Only your own rules:
+#' corp <- psl_matcher(psl_rules(text = c("corp", "*.dept.corp")))
+#' host_parts(c("a.b.corp", "x.y.dept.corp"), matcher = corp)
 psl_matcher <- function(rules = psl_rules()) {
   rules <- check_rules(rules)
   state <- new.env(parent = emptyenv())
@@ -94,6 +103,9 @@ matcher_handle <- function(matcher) {
   handle
 }
 
+#' @param x A `vorn_matcher`.
+#' @param ... Ignored.
+#' @rdname psl_matcher
 #' @export
 print.vorn_matcher <- function(x, ...) {
   rules <- x$rules

@@ -20,6 +20,16 @@
 #'   `kind` ("normal", "wildcard", "exception") and `section` ("icann" or
 #'   "private"). Its `source` and `date` attributes say where it came from.
 #' @export
+#' @examples
+#' rules <- psl_rules()
+#' head(rules)
+#' table(rules$section, rules$kind)
+#'
+#' # Suffixes of your own, combined with the list:
+#' own <- psl_rules(text = c("// ===BEGIN PRIVATE DOMAINS===", "corp.example", "*.dev.corp.example"))
+#' own
+#' m <- psl_matcher(rbind(rules, own))
+#' registrable_domain(c("www.team.corp.example", "a.b.dev.corp.example"), matcher = m)
 psl_rules <- function(file = NULL, text = NULL) {
   if (!is.null(file) && !is.null(text)) {
     stop("Give `file` or `text`, not both.", call. = FALSE)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "case_check.h"
+#include "case_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vorn_fuzz::FuzzCase c = vorn_fuzz::DecodeCase(data, size);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "case_check.h"
+#include "case_decode.h"
 #include "labels.h"
 #include "match_host.h"
 #include "naive_model.h"
