@@ -120,6 +120,7 @@ std::string ReadName(ByteReader& in, const std::vector<NaiveRule>& rules) {
   if (mode == 7) return ReadLabels(in, 1 + in.Next() % 40);
   return ReadLabels(in, 1 + (h / 8) % 8);
 }
+
 }  // namespace
 
 std::string EscapeBytes(std::string_view s) {

@@ -72,6 +72,9 @@ NaiveResult NaiveMatch(const std::vector<NaiveRule>& rules,
   Candidate exception{0, 2, 0};
   bool have_best = false;
   Candidate best{0, 0, 0};
+  // A key of d labels can only be the last d labels. The real walk stops at
+  // the first suffix no key ends with, but every suffix of a matching key
+  // is one that a key ends with, so no match is lost by that stop.
   for (const NaiveRule& rule : rules) {
     if (!Participates(rule.section, section_filter)) continue;
     const std::vector<std::string> key = NaiveSplit(rule.key);

@@ -1,7 +1,7 @@
 // A deliberately naive public suffix matcher to fuzz the real one against.
 //
-// It keeps the rules in a flat list, splits every string afresh and tries
-// every rule at every suffix of the name: no trie, no hashing, no early
+// It keeps the rules in a flat list, splits every string afresh and holds
+// every rule against the name's labels: no trie, no hashing, no early
 // stop, no cached offsets. Being slow and obvious is the point; it shares no
 // code with src/, so a bug has to be made twice to go unnoticed.
 #pragma once

@@ -1,0 +1,236 @@
+# The `vorn` command-line tool, run as a shell would run it: a fresh R
+# process on the installed script, with files and standard input.
+
+skip_cli <- function() {
+  skip_on_cran()
+  skip_if(!nzchar(vorn_cli_path()), "the vorn script is not installed")
+}
+
+# Writes lines as bytes, with the line ends given.
+write_raw_lines <- function(lines, eol = "\n", path = tempfile(fileext = ".txt")) {
+  writeBin(unlist(lapply(paste0(lines, eol), charToRaw)), path)
+  path
+}
+
+# Runs the script; `input` (lines) becomes its standard input, which is
+# otherwise empty so that nothing waits on the terminal.
+run_vorn <- function(args = character(), input = character()) {
+  out <- tempfile()
+  err <- tempfile()
+  stdin <- write_raw_lines(input)
+  on.exit(unlink(c(out, err, stdin)), add = TRUE)
+  # The child must find the vorn being tested, and no check-time startup file.
+  env <- c(paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = .Platform$path.sep))),
+           "R_TESTS=")
+  status <- system2(file.path(R.home("bin"), "Rscript"), shQuote(c(vorn_cli_path(), args)),
+                    stdout = out, stderr = err, stdin = stdin, env = env)
+  list(status = status,
+       out = readLines(out, encoding = "UTF-8", warn = FALSE),
+       err = readLines(err, warn = FALSE))
+}
+
+# TSV lines to a list of columns named by the header. Stops on rows whose
+# field count differs from the header's.
+parse_tsv <- function(lines) {
+  # A sentinel field keeps trailing empty fields, which strsplit() drops;
+  # bytes, because the output may echo invalid UTF-8 input.
+  rows <- strsplit(paste0(lines, "\t."), "\t", fixed = TRUE, useBytes = TRUE)
+  rows <- lapply(rows, function(r) r[-length(r)])
+  width <- lengths(rows)
+  if (any(width != width[1])) stop("ragged TSV: rows have ", toString(unique(width)), " fields")
+  cols <- lapply(seq_len(width[1]), function(j) {
+    v <- vapply(rows[-1], `[`, "", j)
+    Encoding(v) <- "UTF-8"
+    v
+  })
+  names(cols) <- rows[[1]]
+  cols
+}
+
+# Columns as the tool should write them: NA as an empty field. (Compared as
+# strings because waldo, behind expect_identical(), takes "NA" for NA.)
+as_fields <- function(df) {
+  lapply(as.list(df), function(v) {
+    v[is.na(v)] <- ""
+    v
+  })
+}
+
+expect_clean_run <- function(res) {
+  expect_identical(res$status, 0L)
+  expect_identical(res$err, character())
+}
+
+bad_utf8 <- "b\xffd.example.com"
+Encoding(bad_utf8) <- "UTF-8"
+
+# Names of every kind: plain, URL, Unicode, punycode, private section, the
+# default rule, IP, a bare public suffix, upper case, and invalid ones.
+hosts <- c("www.example.com", "https://user@News.BBC.co.uk:443/world", "me.github.io",
+           "www.\u98df\u72ee.\u516c\u53f8.cn", "xn--85x722f.xn--55qx5d.cn", "localhost",
+           "10.0.0.1", "co.uk", "EXAMPLE.ORG.", "", "a\tb.com", bad_utf8)
+
+test_that("default output is host_parts() of the lines, from files or standard input", {
+  skip_cli()
+  file <- write_raw_lines(hosts)
+  runs <- list(
+    file = run_vorn(file),
+    stdin = run_vorn(input = hosts),
+    dash = run_vorn("-", input = hosts)
+  )
+  expected <- as_fields(host_parts(hosts))
+  for (how in names(runs)) {
+    res <- runs[[how]]
+    expect_clean_run(res)
+    expect_identical(parse_tsv(res$out), expected, label = how)
+  }
+})
+
+test_that("files are read in the order given, standard input at '-'", {
+  skip_cli()
+  a <- write_raw_lines(hosts[1:3])
+  b <- write_raw_lines(hosts[4:6])
+  res <- run_vorn(c("-c", "input", a, "-", b), input = hosts[7:9])
+  expect_clean_run(res)
+  expect_identical(res$out[-1], hosts[c(1:3, 7:9, 4:6)])
+})
+
+test_that("--columns picks and orders columns; --no-header drops the header", {
+  skip_cli()
+  file <- write_raw_lines(hosts)
+  parts <- host_parts(hosts)
+  # The line as read, except that a tab would split the row.
+  parts$input <- hosts
+  parts$input[hosts == "a\tb.com"] <- "a b.com"
+  cases <- list(
+    list(args = c("-c", "public_suffix,input"), cols = c("public_suffix", "input")),
+    list(args = "--columns=section,host", cols = c("section", "host")),
+    list(args = c("--columns", "input,registrable_domain,input"),
+         cols = c("input", "registrable_domain", "input")),
+    list(args = "-chost", cols = "host")
+  )
+  for (case in cases) {
+    res <- run_vorn(c(case$args, file))
+    expect_clean_run(res)
+    expect_identical(parse_tsv(res$out), setNames(as_fields(parts[case$cols]), case$cols),
+                     label = toString(case$args))
+  }
+  with_header <- run_vorn(c("-c", "input,host", file))
+  without <- run_vorn(c("--no-header", "-c", "input,host", file))
+  expect_clean_run(without)
+  expect_length(without$out, length(hosts))
+  expect_identical(without$out, with_header$out[-1])
+})
+
+test_that("--section chooses the rules that decide", {
+  skip_cli()
+  file <- write_raw_lines(hosts)
+  outputs <- list()
+  for (section in c("all", "icann", "private")) {
+    for (args in list(c("-s", section), paste0("--section=", section))) {
+      res <- run_vorn(c(args, file))
+      expect_clean_run(res)
+      expect_identical(parse_tsv(res$out), as_fields(host_parts(hosts, section = section)),
+                       label = toString(args))
+    }
+    outputs[[section]] <- res$out
+  }
+  # The sections must lead to different answers, or the above proves little.
+  expect_false(identical(outputs$all, outputs$icann))
+  expect_false(identical(outputs$all, outputs$private))
+})
+
+test_that("--list uses the given list file instead of the default list", {
+  skip_cli()
+  list_file <- write_raw_lines(c(
+    "// ===BEGIN ICANN DOMAINS===", "uk", "// ===END ICANN DOMAINS===",
+    "// ===BEGIN PRIVATE DOMAINS===", "onlyhere", "// ===END PRIVATE DOMAINS==="
+  ))
+  input <- write_raw_lines(c("a.b.co.uk", "x.y.onlyhere", "www.example.com"))
+  for (args in list(c("-l", list_file), paste0("--list=", list_file))) {
+    res <- run_vorn(c(args, "-c", "registrable_domain,section", input))
+    expect_clean_run(res)
+    # With only "uk" as a rule, co.uk is registrable; com falls to the
+    # default rule, which has no section.
+    expect_identical(parse_tsv(res$out), list(
+      registrable_domain = c("co.uk", "y.onlyhere", "example.com"),
+      section = c("icann", "private", "")
+    ), label = toString(args))
+  }
+})
+
+test_that("chunk size and CRLF line ends don't change the output", {
+  skip_cli()
+  lines <- hosts[c(1:6, 8:9)]
+  lf <- write_raw_lines(lines)
+  crlf <- write_raw_lines(lines, eol = "\r\n")
+  cols <- c("-c", "input,host,registrable_domain,section")
+  reference <- run_vorn(c(cols, lf))
+  expect_clean_run(reference)
+  expect_length(reference$out, length(lines) + 1L)
+  variants <- list(
+    chunk_2 = c("--chunk", "2", lf),
+    chunk_1 = c("-n1", lf),
+    chunk_eq = c("--chunk=3", lf, lf),
+    crlf = crlf,
+    crlf_chunk_2 = c("-n", "2", crlf)
+  )
+  for (name in names(variants)) {
+    res <- run_vorn(c(cols, variants[[name]]))
+    expect_clean_run(res)
+    expected <- reference$out
+    # Two files: the header once, then the rows twice.
+    if (name == "chunk_eq") expected <- c(expected, expected[-1])
+    expect_identical(res$out, expected, label = name)
+  }
+})
+
+test_that("bad usage exits 2, unreadable input or list exits 1, with a message only", {
+  skip_cli()
+  good <- write_raw_lines(hosts[1:2])
+  missing <- file.path(tempdir(), "no-such-file.txt")
+  dir <- tempdir()
+  invalid_list <- write_raw_lines(c("com", "a..b"))
+  cases <- list(
+    list(args = "--bogus", status = 2L, msg = "unknown option '--bogus'"),
+    list(args = c("-x", good), status = 2L, msg = "unknown option '-x'"),
+    list(args = c("--section", "nope", good), status = 2L, msg = "section.*'nope'"),
+    list(args = c(good, "--section"), status = 2L, msg = "'--section' needs a value"),
+    list(args = c("-c", "host,nope", good), status = 2L, msg = "unknown column 'nope'"),
+    list(args = c("-c", "host,", good), status = 2L, msg = "unknown column ''"),
+    list(args = c("--chunk", "0", good), status = 2L, msg = "chunk.*'0'"),
+    list(args = c("-n", "-3", good), status = 2L, msg = "chunk.*'-3'"),
+    list(args = c("-n", "2.5", good), status = 2L, msg = "chunk.*'2.5'"),
+    list(args = c("--no-header=yes", good), status = 2L, msg = "takes no value"),
+    list(args = missing, status = 1L, msg = "no-such-file.txt.*no such file"),
+    list(args = c(good, missing), status = 1L, msg = "no such file"),
+    list(args = dir, status = 1L, msg = "directory"),
+    list(args = c("-l", missing, good), status = 1L, msg = "list file.*no such file"),
+    list(args = c("--list", dir, good), status = 1L, msg = "list file.*directory"),
+    list(args = c("-l", invalid_list, good), status = 1L, msg = "invalid rule 'a..b'")
+  )
+  for (case in cases) {
+    label <- toString(case$args)
+    res <- run_vorn(case$args)
+    expect_identical(res$status, case$status, label = label)
+    expect_match(res$err[1], paste0("^vorn: .*", case$msg), label = label)
+    expect_false(any(grepl("Error|Traceback|Execution halted", res$err)), label = label)
+    # Inputs are checked first: no partial output.
+    expect_identical(res$out, character(), label = label)
+  }
+})
+
+test_that("--help and --version print and exit 0", {
+  skip_cli()
+  for (args in list("-h", "--help", c("--help", "--bogus"))) {
+    res <- run_vorn(args)
+    expect_clean_run(res)
+    expect_identical(res$out[1], "Usage: vorn [options] [FILE ...]")
+    for (opt in c("--columns", "--section", "--list", "--chunk", "--no-header", "--version")) {
+      expect_true(any(grepl(opt, res$out, fixed = TRUE)), label = opt)
+    }
+  }
+  res <- run_vorn("--version")
+  expect_clean_run(res)
+  expect_identical(res$out, paste("vorn", utils::packageVersion("vorn")))
+})
