@@ -88,7 +88,24 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
 }
 
 download_dest <- function() {
-  file.path(tools::R_user_dir("vorn", "cache"), "public_suffix_list.dat")
+  file.path(user_cache_dir(), "public_suffix_list.dat")
+}
+
+# tools::R_user_dir("vorn", "cache"), without loading the tools namespace,
+# which alone would double the time of a session's first answer.
+user_cache_dir <- function() {
+  base <- Sys.getenv("R_USER_CACHE_DIR")
+  if (!nzchar(base)) base <- Sys.getenv("XDG_CACHE_HOME")
+  if (!nzchar(base)) {
+    base <- if (.Platform$OS.type == "windows") {
+      file.path(Sys.getenv("LOCALAPPDATA"), "R", "cache")
+    } else if (Sys.info()[["sysname"]] == "Darwin") {
+      file.path(normalizePath("~"), "Library", "Caches", "org.R-project.R")
+    } else {
+      file.path(normalizePath("~"), ".cache")
+    }
+  }
+  file.path(base, "R", "vorn")
 }
 
 bundled_list_file <- function() {
@@ -100,15 +117,20 @@ system_list_files <- function() {
 }
 
 bundled_rules <- function() {
-  rules <- bundled_psl
-  attr(rules, "source") <- bundled_list_file()
-  rules
+  b <- bundled_psl
+  kind <- as.character(b$kind)
+  structure(
+    list(rule = rule_text(b$key, kind), key = b$key, kind = kind,
+         section = as.character(b$section)),
+    class = "data.frame", row.names = c(NA_integer_, -length(b$key)),
+    source = bundled_list_file(), date = b$date
+  )
 }
 
 # "YYYY-MM-DD" date of a list file.
 list_date <- function(file) {
   if (identical(file, bundled_list_file())) {
-    return(attr(bundled_psl, "date"))
+    return(bundled_psl$date)
   }
   head <- readLines(file, n = 50L, warn = FALSE)
   version <- grep("^// VERSION: [0-9]{4}-[0-9]{2}-[0-9]{2}", head, value = TRUE)

@@ -129,8 +129,7 @@ parse_rules <- function(lines, source, date) {
   idn <- which(grepl("[^\\x01-\\x7f]", key, perl = TRUE))
   if (length(idn)) {
     ace <- domain_to_ascii(key[idn])
-    prefix <- c(normal = "", wildcard = "*.", exception = "!")[kind[idn]]
-    rule <- c(rule, paste0(prefix, ace))
+    rule <- c(rule, rule_text(ace, kind[idn]))
     key <- c(key, ace)
     kind <- c(kind, kind[idn])
     section <- c(section, section[idn])
@@ -140,6 +139,11 @@ parse_rules <- function(lines, source, date) {
     class = "data.frame", row.names = c(NA_integer_, -length(rule)),
     source = source, date = date
   )
+}
+
+# The rule as written in a list, from its key and kind.
+rule_text <- function(key, kind) {
+  paste0(c(normal = "", wildcard = "*.", exception = "!")[kind], key)
 }
 
 # Labels hold anything but dots, '*', whitespace and control characters; a

@@ -4,8 +4,16 @@
 library(vorn)
 file <- "inst/extdata/public_suffix_list.dat"
 meta <- read.dcf("inst/extdata/public_suffix_list.date")
-bundled_psl <- vorn:::parse_rules(vorn:::read_list_lines(file), source = "bundled",
-                                  date = meta[1, "date"])
-attr(bundled_psl, "source") <- NULL
+rules <- vorn:::parse_rules(vorn:::read_list_lines(file), source = "bundled",
+                            date = meta[1, "date"])
+# Stored lean, since loading it is most of a session's first answer: the
+# rule text follows from key and kind, and kinds and sections are factors.
+stopifnot(identical(rules$rule, vorn:::rule_text(rules$key, rules$kind)))
+bundled_psl <- list(
+  key = rules$key,
+  kind = factor(rules$kind, c("normal", "wildcard", "exception")),
+  section = factor(rules$section, c("icann", "private")),
+  date = meta[1, "date"]
+)
 save(bundled_psl, file = "R/sysdata.rda", compress = "xz", version = 2)
-cat(nrow(bundled_psl), "rules saved\n")
+cat(length(bundled_psl$key), "rules saved\n")

@@ -30,3 +30,11 @@ test_that("psl_download parses before it replaces, and replaces atomically", {
   expect_identical(list.files(dirname(dest)), "list.dat")
   expect_error(psl_download(NA_character_, dest), "`url` must be a single string")
 })
+
+test_that("downloads go where tools::R_user_dir() says", {
+  expect_identical(user_cache_dir(), tools::R_user_dir("vorn", "cache"))
+  old <- Sys.getenv("R_USER_CACHE_DIR", unset = NA)
+  on.exit(if (is.na(old)) Sys.unsetenv("R_USER_CACHE_DIR") else Sys.setenv(R_USER_CACHE_DIR = old))
+  Sys.setenv(R_USER_CACHE_DIR = tempdir())
+  expect_identical(user_cache_dir(), tools::R_user_dir("vorn", "cache"))
+})
