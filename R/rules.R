@@ -39,7 +39,7 @@ psl_rules <- function(file = NULL, text = NULL) {
       stop(sprintf("`text` must be a character vector, not %s.", describe(text)),
            call. = FALSE)
     }
-    lines <- unlist(lapply(enc2utf8(text), split_lines), use.names = FALSE)
+    lines <- as.character(unlist(lapply(enc2utf8(text), split_lines), use.names = FALSE))
     return(parse_rules(lines, source = "text", date = NA_character_))
   }
   if (is.null(file)) {

@@ -16,7 +16,9 @@
 #'
 #' A name that no rule matches falls to the list's default rule: its
 #' top-level label is its public suffix (`b.example.example` has the
-#' registrable domain `example.example`).
+#' registrable domain `example.example`). So a single unlisted label such as
+#' `localhost` is a public suffix to `is_public_suffix()`, as the list's
+#' algorithm says; `host_parts()` marks such answers with an `NA` section.
 #'
 #' Where vorn differs from libpsl: vorn lower-cases names (libpsl compares
 #' them as given), treats names with empty labels as invalid (libpsl ignores

@@ -55,7 +55,9 @@ names both work, and come back in the form they were given.
 
 A name that no rule matches falls to the list's default rule: its
 top-level label is its public suffix (\code{b.example.example} has the
-registrable domain \code{example.example}).
+registrable domain \code{example.example}). So a single unlisted label such as
+\code{localhost} is a public suffix to \code{is_public_suffix()}, as the list's
+algorithm says; \code{host_parts()} marks such answers with an \code{NA} section.
 
 Where vorn differs from libpsl: vorn lower-cases names (libpsl compares
 them as given), treats names with empty labels as invalid (libpsl ignores

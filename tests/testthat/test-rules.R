@@ -31,6 +31,8 @@ test_that("rules are parsed with their kind, key and section", {
   writeBin(charToRaw(paste0("\ufeff", paste(fixture, collapse = "\r\n"), "\r\n")), file)
   expect_identical(psl_rules(file)[names(rules)], rules[names(rules)])
   expect_identical(psl_rules(text = paste(fixture, collapse = "\n"))$key, rules$key)
+  expect_identical(nrow(psl_rules(text = character())), 0L)
+  expect_identical(public_suffix("a.b", matcher = psl_matcher(psl_rules(text = ""))), "b")
 })
 
 test_that("sections and kinds interplay under each section filter", {
