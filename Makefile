@@ -5,7 +5,7 @@ R ?= Rscript
 APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-testthat publicsuffix psl
 CHECK_PACKAGES = r-cran-knitr r-cran-rmarkdown r-cran-cli pandoc qpdf
 
-.PHONY: deps apt install demo test bench valgrind memcheck check
+.PHONY: deps apt install demo test bench valgrind memcheck check sanitize
 
 deps:
 	@$(MAKE) --no-print-directory apt PACKAGES="$(APT_PACKAGES)"
@@ -47,3 +47,10 @@ memcheck: install
 check: deps
 	@$(MAKE) --no-print-directory apt PACKAGES="$(CHECK_PACKAGES)"
 	bash tools/check.sh
+
+# The native core built alone under AddressSanitizer and UBSan, checked
+# against a naive model, then a bounded libFuzzer run.
+sanitize:
+	@$(MAKE) --no-print-directory apt PACKAGES="clang libclang-rt-14-dev"
+	$(MAKE) -C fuzz asan
+	$(MAKE) -C fuzz fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-60}
