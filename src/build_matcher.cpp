@@ -58,8 +58,7 @@ SEXP psl_build_matcher(cpp11::r_vector<cpp11::r_string> keys,
     const int s = sections[i];
     if (static_cast<unsigned>(s) > 1u) {
       cpp11::stop(
-          "section code %d out of range: expected 0 (ICANN) or 1 (PRIVATE)",
-          s);
+          "section code %d out of range: expected 0 (ICANN) or 1 (PRIVATE)", s);
     }
     kind_code(i);
   }
@@ -70,8 +69,8 @@ SEXP psl_build_matcher(cpp11::r_vector<cpp11::r_string> keys,
   for (R_xlen_t i = 0; i < n; ++i) {
     const int s = sections[i];
     const int k = kind_code(i);
-    insert_rule(*root, split_labels(utf8_text(string_elt(keys_data, i), buffer)),
-                s, k);
+    insert_rule(
+        *root, split_labels(utf8_text(string_elt(keys_data, i), buffer)), s, k);
   }
   SEXP handle = wrap_matcher(root.get());
   root.release();  // the handle owns it now

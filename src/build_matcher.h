@@ -1,10 +1,10 @@
 // Compiling three rule columns into a matcher handle.
 #pragma once
 
+#include "cpp11/integers.hpp"
 #include "cpp11/r_string.hpp"
 #include "cpp11/r_vector.hpp"
 #include "cpp11/strings.hpp"
-#include "cpp11/integers.hpp"
 
 namespace vorn {
 

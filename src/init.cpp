@@ -25,7 +25,8 @@ int as_section_filter(SEXP x) {
   if (Rf_isReal(x) && Rf_xlength(x) == 1) {
     const double v = REAL_ELT(x, 0);
     if (!std::isnan(v) && std::trunc(v) == v &&
-        (v > static_cast<double>(INT_MAX) || v < static_cast<double>(INT_MIN))) {
+        (v > static_cast<double>(INT_MAX) ||
+         v < static_cast<double>(INT_MIN))) {
       return NA_INTEGER;
     }
   }

@@ -19,13 +19,15 @@ const Matcher* get_matcher(SEXP handle) {
   // Reading the address of anything but an external pointer would read an
   // arbitrary word of that object as a pointer.
   if (TYPEOF(handle) != EXTPTRSXP) {
-    cpp11::stop("`matcher` must be a matcher handle (an external pointer), "
-                "not an object of type '%s'",
-                Rf_type2char(TYPEOF(handle)));
+    cpp11::stop(
+        "`matcher` must be a matcher handle (an external pointer), "
+        "not an object of type '%s'",
+        Rf_type2char(TYPEOF(handle)));
   }
   void* address = R_ExternalPtrAddr(handle);
   if (address == nullptr) {
-    cpp11::stop("matcher external pointer is NULL (not built or already freed)");
+    cpp11::stop(
+        "matcher external pointer is NULL (not built or already freed)");
   }
   return static_cast<const Matcher*>(address);
 }

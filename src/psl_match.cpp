@@ -13,7 +13,6 @@
 
 namespace vorn {
 
-
 SEXP psl_match(SEXP matcher, cpp11::r_vector<cpp11::r_string> domains,
                int section_filter) {
   const Matcher* root = get_matcher(matcher);
@@ -45,11 +44,10 @@ SEXP psl_match(SEXP matcher, cpp11::r_vector<cpp11::r_string> domains,
   }
 
   using namespace cpp11::literals;
-  return cpp11::writable::list({"ps_depth"_nm = ps_depth, "kind"_nm = kind,
-                                "section"_nm = section,
-                                "ps_start"_nm = ps_start,
-                                "rd_start"_nm = rd_start,
-                                "ps1_start"_nm = ps1_start});
+  return cpp11::writable::list(
+      {"ps_depth"_nm = ps_depth, "kind"_nm = kind, "section"_nm = section,
+       "ps_start"_nm = ps_start, "rd_start"_nm = rd_start,
+       "ps1_start"_nm = ps1_start});
 }
 
 }  // namespace vorn

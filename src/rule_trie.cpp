@@ -99,12 +99,18 @@ RuleNode::~RuleNode() {
 
 uint8_t& RuleNode::flag(int section, int kind) noexcept {
   switch (section * 3 + kind) {
-    case 0: return icann_normal;
-    case 1: return icann_wildcard;
-    case 2: return icann_exception;
-    case 3: return private_normal;
-    case 4: return private_wildcard;
-    default: return private_exception;
+    case 0:
+      return icann_normal;
+    case 1:
+      return icann_wildcard;
+    case 2:
+      return icann_exception;
+    case 3:
+      return private_normal;
+    case 4:
+      return private_wildcard;
+    default:
+      return private_exception;
   }
 }
 

@@ -47,7 +47,8 @@ class ChildMap {
   }
 
   // The same, with `h` = hash(label) already computed by the caller.
-  const RuleNode* find_hashed(std::string_view label, uint32_t h) const noexcept {
+  const RuleNode* find_hashed(std::string_view label,
+                              uint32_t h) const noexcept {
     if (size_ == 0) return nullptr;
     const uint32_t mask = capacity_ - 1;
     for (uint32_t i = h & mask;; i = (i + 1) & mask) {
