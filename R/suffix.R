@@ -127,21 +127,24 @@ match_chunked <- function(handle, host, filter) {
   size <- getOption("vorn.chunk_size", 1e5)
   if (n <= size) return(native_match(handle, host, filter))
   starts <- seq.int(1, n, by = size)
-  cols <- NULL
+  parts <- vector("list", length(starts))
   bar <- n >= 1e6 && interactive() && requireNamespace("cli", quietly = TRUE)
   if (bar) {
     id <- cli::cli_progress_bar("Matching host names", total = n, .auto_close = FALSE)
     on.exit(cli::cli_progress_done(id = id), add = TRUE)
   }
-  for (from in starts) {
-    rows <- from:min(n, from + size - 1)
-    part <- native_match(handle, host[rows], filter)
-    if (is.null(cols)) cols <- lapply(part, function(col) integer(n))
-    for (j in seq_along(cols)) cols[[j]][rows] <- part[[j]]
+  for (k in seq_along(starts)) {
+    rows <- starts[k]:min(n, starts[k] + size - 1)
+    parts[[k]] <- native_match(handle, host[rows], filter)
     if (bar) cli::cli_progress_update(set = max(rows), id = id)
     Sys.sleep(0)  # where R handles an interrupt or a time limit
   }
-  cols
+  # One concatenation per column: filling preallocated columns chunk by
+  # chunk would copy each whole column once per chunk.
+  columns <- names(parts[[1]])
+  structure(lapply(columns, function(col) {
+    unlist(lapply(parts, `[[`, col), use.names = FALSE)
+  }), names = columns)
 }
 
 widen <- function(col, ok) {
