@@ -19,11 +19,11 @@ class LabelStarts {
   }
 
   // 1-based start of the last k labels, or NA when the name has fewer.
+  // Needs depth 1 recorded, which the walk always does first.
   int position(int k) const noexcept {
     if (k < 1) return kNaInt;
     if (k <= known_ && k <= kTracked) return static_cast<int>(starts_[k] + 1);
     int depth = known_ < kTracked ? known_ : kTracked;
-    if (depth == 0) return to_position(suffix_offset(text_, k));
     // Continue leftwards from the deepest recorded label.
     int64_t start = starts_[depth];
     for (; depth < k; ++depth) {
@@ -35,9 +35,6 @@ class LabelStarts {
 
  private:
   static constexpr int kTracked = 16;
-  static int to_position(int64_t offset) noexcept {
-    return offset < 0 ? kNaInt : static_cast<int>(offset + 1);
-  }
   std::string_view text_;
   int known_ = 0;
   int64_t starts_[kTracked + 1];  // entries 1..min(known_, kTracked) set
