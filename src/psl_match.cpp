@@ -24,15 +24,21 @@ SEXP psl_match(SEXP matcher, cpp11::r_vector<cpp11::r_string> domains,
                  INTEGER(ps_start), INTEGER(rd_start), INTEGER(ps1_start)};
 
   SEXP data = domains;
-  std::string buffer;
-  // Each name lives in its own heap object: asking for names a few rows
-  // ahead hides most of the memory latency of reading them.
-  constexpr R_xlen_t kAhead = 8;
-  const bool prefetch = !ALTREP(data);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    if (prefetch && i + kAhead < n) {
-      __builtin_prefetch(CHAR(STRING_ELT(data, i + kAhead)));
+  // Each name lives in its own heap object: asking for names some rows
+  // ahead hides most of the memory latency of reading them. Only the
+  // object's address is used: CHAR() would itself wait for the memory.
+  constexpr R_xlen_t kAhead = 16;
+  const SEXP* elements = ALTREP(data) ? nullptr : STRING_PTR_RO(data);
+  auto prefetch_row = [&](R_xlen_t row) {
+    if (elements != nullptr && row < n) {
+      const char* object = reinterpret_cast<const char*>(elements[row]);
+      prefetch_address(object);
+      prefetch_address(object + 64);
     }
+  };
+  std::string buffer;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    prefetch_row(i + kAhead);
     std::string_view text = utf8_text(string_elt(data, i), buffer);
     const MatchResult r = match_host(*root, text, section_filter);
     out[0][i] = r.ps_depth;

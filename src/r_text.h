@@ -2,6 +2,8 @@
 // no-op anyway.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -9,10 +11,17 @@
 
 namespace vorn {
 
+// Eight bytes at a time: names are short, so the tail loop matters too.
 inline bool is_ascii(const char* s, size_t n) noexcept {
-  unsigned char acc = 0;
-  for (size_t i = 0; i < n; ++i) acc |= static_cast<unsigned char>(s[i]);
-  return acc < 0x80;
+  uint64_t acc = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, s + i, 8);
+    acc |= word;
+  }
+  for (; i < n; ++i) acc |= static_cast<unsigned char>(s[i]);
+  return (acc & 0x8080808080808080ull) == 0;
 }
 
 // Element i of a character vector. Elements of an ALTREP vector may be made

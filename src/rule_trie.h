@@ -28,6 +28,15 @@ namespace vorn {
 
 struct RuleNode;
 
+// A hint to start loading `p` into the cache; no effect on any value.
+inline void prefetch_address(const void* p) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 // Hash map from label text to an exclusively owned child node.
 //
 // One flat array of slots with linear probing, at most 3/4 full. A slot
@@ -56,6 +65,11 @@ class ChildMap {
       if (slot.child == nullptr) return nullptr;
       if (slot.hash == h && slot.label() == label) return slot.child;
     }
+  }
+
+  // Starts loading the slot where a lookup of hash `h` begins.
+  void prefetch(uint32_t h) const noexcept {
+    if (capacity_ != 0) prefetch_address(&slots_[h & (capacity_ - 1)]);
   }
 
   // The child under `label`, created empty when missing.
