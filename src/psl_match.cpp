@@ -39,7 +39,9 @@ SEXP psl_match(SEXP matcher, cpp11::r_vector<cpp11::r_string> domains,
   std::string buffer;
   for (R_xlen_t i = 0; i < n; ++i) {
     prefetch_row(i + kAhead);
-    std::string_view text = utf8_text(string_elt(data, i), buffer);
+    const SEXP element =
+        elements != nullptr ? elements[i] : string_elt(data, i);
+    std::string_view text = utf8_text(element, buffer);
     const MatchResult r = match_host(*root, text, section_filter);
     out[0][i] = r.ps_depth;
     out[1][i] = r.kind;

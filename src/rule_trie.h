@@ -67,11 +67,6 @@ class ChildMap {
     }
   }
 
-  // Starts loading the slot where a lookup of hash `h` begins.
-  void prefetch(uint32_t h) const noexcept {
-    if (capacity_ != 0) prefetch_address(&slots_[h & (capacity_ - 1)]);
-  }
-
   // The child under `label`, created empty when missing.
   RuleNode& get_or_insert(std::string_view label);
 
