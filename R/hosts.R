@@ -1,17 +1,19 @@
 # Turning user input (host names, URLs) into the names the matcher sees:
 # the host of a URL, lower-cased, without one trailing dot. Anything that is
 # not a host name becomes NA. (IP addresses are recognised after matching:
-# see drop_ip_like().)
+# see ip_rows().)
 #
-# Most input is already clean: lower-case letters, digits, '-', '_' and
-# single inner dots. A few cheap vectorised tests pick the names that need
-# any work, and only those go through the slower steps.
+# Most input is already clean: lower-case ASCII labels of letters, digits,
+# '-' and '_' joined by single dots. One byte-level test over all names finds
+# the others, and only those go through the slower steps, each again limited
+# to the names that need it.
 #
 # Returns the names with attribute "multibyte": the positions of the names
 # that are not plain ASCII (only those need byte-aware substrings).
 normalise_hosts <- function(x) {
   x <- check_x(x)
   multibyte <- integer()
+  # One pattern with both tests costs less than two passes.
   todo <- which(
     grepl("[^a-z0-9_.-]|\\.\\.", x, perl = TRUE, useBytes = TRUE) |
       startsWith(x, ".") | endsWith(x, ".") | !nzchar(x)
@@ -19,35 +21,113 @@ normalise_hosts <- function(x) {
   if (length(todo)) {
     y <- normalise_slow(x[todo])
     x[todo] <- y
-    multibyte <- todo[grepl("[^\\x01-\\x7f]", y, perl = TRUE, useBytes = TRUE)]
+    multibyte <- todo[attr(y, "multibyte")]
   }
   attr(x, "multibyte") <- multibyte
   x
 }
 
 normalise_slow <- function(x) {
-  # Strings marked as raw bytes are no text, let alone host names.
+  # Strings marked as raw bytes are no text, let alone host names; text in
+  # another encoding is converted, and what is not valid UTF-8 is dropped.
+  # Non-ASCII bytes are all that can make a string need either, so this
+  # runs here and not over every name.
   x[Encoding(x) == "bytes"] <- NA_character_
+  x <- enc2utf8(x)
+  x[!validUTF8(x)] <- NA_character_
+
+  # From here on every string is UTF-8, so byte-level patterns are exact
+  # and skip R's per-string encoding checks.
 
   # URL delimiters and characters no host name may hold are rare: one test
   # finds them all.
-  special <- grepl(paste0("[/:?#@\\[\\]", forbidden_in_host, "]"), x, perl = TRUE)
+  special <- grepl(paste0("[/:?#@\\[\\]", forbidden_in_host, "]"), x,
+                   perl = TRUE, useBytes = TRUE)
   if (any(special)) {
     y <- url_host(x[special])
-    y[grepl(paste0("[", forbidden_in_host, "]"), y, perl = TRUE)] <- NA_character_
+    y[grepl(paste0("[", forbidden_in_host, "]"), y, perl = TRUE, useBytes = TRUE)] <-
+      NA_character_
     x[special] <- y
   }
 
-  upper <- grepl("[A-Z]|[^\\x01-\\x7f]", x, perl = TRUE)
-  if (any(upper)) x[upper] <- tolower(x[upper])
+  # tolower() is slow on non-ASCII text, and most such names are lower case
+  # already: only names holding a character it would change go through it.
+  multibyte <- which(grepl("[\\x80-\\xff]", x, perl = TRUE, useBytes = TRUE))
+  pattern <- if (length(multibyte)) upper_pattern() else "[A-Z]"
+  upper <- which(grepl(pattern, x, perl = TRUE, useBytes = TRUE))
+  if (length(upper)) x[upper] <- safe_tolower(x[upper])
 
   dot <- which(endsWith(x, "."))
   if (length(dot)) x[dot] <- substr(x[dot], 1L, nchar(x[dot]) - 1L)
 
-  bad <- !nzchar(x) | startsWith(x, ".") | endsWith(x, ".") | grepl("..", x, fixed = TRUE)
+  bad <- !nzchar(x) | startsWith(x, ".") | endsWith(x, ".") |
+    grepl("..", x, fixed = TRUE, useBytes = TRUE)
   x[bad %in% TRUE] <- NA_character_
+  # Lower-casing and dropping URL parts never add a non-ASCII byte: the
+  # names found above are all that can need byte-aware substrings.
+  attr(x, "multibyte") <- multibyte
   x
 }
+
+# tolower() stops at the first string it cannot convert (one holding the
+# non-characters U+FFFE or U+FFFF, say); such a string is no host name.
+safe_tolower <- function(x) {
+  tryCatch(tolower(x), error = function(e) {
+    vapply(x, function(s) tryCatch(tolower(s), error = function(e) NA_character_),
+           "", USE.NAMES = FALSE)
+  })
+}
+
+# A byte pattern for the characters that tolower() changes: [A-Z] and the
+# UTF-8 forms of the other upper-case code points. Derived from tolower()
+# itself, once per session, so that it agrees with the platform's case
+# mapping. Code points above U+1FFFF have no case, and U+FFFE and U+FFFF
+# are no characters.
+upper_pattern <- function() {
+  if (is.null(the$upper_pattern)) the$upper_pattern <- make_upper_pattern()
+  the$upper_pattern
+}
+
+make_upper_pattern <- function() {
+  cp <- c(0x80:0xD7FF, 0xE000:0xFFFD, 0x10000:0x1FFFF)
+  # Short strings: tolower() takes time quadratic in a string's length.
+  text <- vapply(split(cp, (seq_along(cp) - 1L) %/% 32L), intToUtf8, "")
+  lower <- tryCatch(utf8ToInt(paste(tolower(text), collapse = "")),
+                    error = function(e) NULL)
+  # tolower() maps code point to code point; should it ever not, every
+  # non-ASCII name goes through it.
+  if (length(lower) != length(cp)) return("[A-Z\\x80-\\xff]")
+  changed <- cp[lower != cp]
+  bytes <- lapply(changed, function(p) as.integer(charToRaw(intToUtf8(p))))
+  hex <- function(b) sprintf("\\x%02x", b)
+  cls <- function(b) {
+    b <- sort(unique(b))
+    run <- cumsum(c(1L, diff(b) != 1L))
+    ranges <- vapply(split(b, run), function(r) {
+      if (length(r) == 1L) hex(r) else paste0(hex(r[1]), "-", hex(r[length(r)]))
+    }, "")
+    paste0("[", paste(ranges, collapse = ""), "]")
+  }
+  # The byte sequences as a trie of alternatives, so that the engine tests
+  # each byte once at most.
+  node <- function(seqs) {
+    lens <- lengths(seqs)
+    leaf <- lens == 1L
+    parts <- character()
+    if (any(leaf)) parts <- cls(vapply(seqs[leaf], `[`, 0L, 1L))
+    rest <- seqs[!leaf]
+    if (length(rest)) {
+      first <- vapply(rest, `[`, 0L, 1L)
+      for (f in sort(unique(first))) {
+        sub <- lapply(rest[first == f], `[`, -1L)
+        parts <- c(parts, paste0(hex(f), node(sub)))
+      }
+    }
+    if (length(parts) == 1L) parts else paste0("(?:", paste(parts, collapse = "|"), ")")
+  }
+  paste0("[A-Z]|", node(bytes))
+}
+
 
 # Whitespace, control characters and the code points that URLs forbid in a
 # host, as a character class body.
@@ -60,9 +140,6 @@ check_x <- function(x) {
                  describe(x)), call. = FALSE)
   }
   if (!is.null(attributes(x))) attributes(x) <- NULL
-  x <- enc2utf8(x)
-  invalid <- which(!validUTF8(x))
-  if (length(invalid)) x[invalid] <- NA_character_
   x
 }
 

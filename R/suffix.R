@@ -41,21 +41,21 @@
 #' registrable_domain(c("www.example.com", "news.bbc.co.uk", "co.uk"))
 #' is_public_suffix(c("com", "github.io", "example.com"))
 public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  m <- lookup(x, section, matcher)
+  m <- lookup(x, section, matcher, "ps_start")
   suffix_from(m, m$res$ps_start)
 }
 
 #' @rdname public_suffix
 #' @export
 registrable_domain <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  m <- lookup(x, section, matcher)
+  m <- lookup(x, section, matcher, "rd_start")
   suffix_from(m, m$res$rd_start)
 }
 
 #' @rdname public_suffix
 #' @export
 is_public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  m <- lookup(x, section, matcher)
+  m <- lookup(x, section, matcher, "ps_start")
   out <- m$res$ps_start %in% 1L
   out[is.na(m$host)] <- NA
   out
@@ -70,7 +70,7 @@ is_public_suffix <- function(x, section = c("all", "icann", "private"), matcher 
 #' @examples
 #' host_parts(c("https://www.bbc.co.uk/news", "me.github.io", "localhost", "10.0.0.1"))
 host_parts <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  m <- lookup(x, section, matcher)
+  m <- lookup(x, section, matcher, c("ps_start", "rd_start", "section"))
   rd <- m$res$rd_start
   structure(
     list(
@@ -99,33 +99,32 @@ section_filter <- function(section) {
 }
 
 # Normalises `x` and matches it. `host` holds the normalised names (NA where
-# invalid) and `res` the six match columns at full length, all NA on rows
-# whose name is NA.
-lookup <- function(x, section, matcher) {
+# invalid), `res` the match columns named in `columns` (and "kind"), NA on
+# rows whose name is NA, and `multibyte` the positions of non-ASCII names.
+lookup <- function(x, section, matcher, columns) {
   filter <- section_filter(section)
   handle <- get_matcher_arg(matcher)
   host <- normalise_hosts(x)
-  multibyte <- logical(length(host))
-  multibyte[attr(host, "multibyte")] <- TRUE
+  multibyte <- attr(host, "multibyte")
   attr(host, "multibyte") <- NULL
-  ok <- !is.na(host)
-  all_ok <- all(ok)
-  res <- match_chunked(handle, if (all_ok) host else host[ok], filter)
-  if (!all_ok) res <- lapply(res, widen, ok)
-  ip <- ip_rows(host, res$kind)
-  if (length(ip)) {
-    host[ip] <- NA_character_
-    res <- lapply(res, `[<-`, ip, NA_integer_)
+  # NA goes to the matcher as it is (it reads as the text "NA"): blanking
+  # a few rows afterwards costs less than leaving them out.
+  res <- match_chunked(handle, host, filter, union(columns, "kind"))
+  none <- c(which(is.na(host)), ip_rows(host, res$kind))
+  if (length(none)) {
+    host[none] <- NA_character_
+    res <- lapply(res, `[<-`, none, NA_integer_)
   }
   list(host = host, res = res, multibyte = multibyte)
 }
 
 # Long batches go to the matcher in chunks, so that R can act on a user
-# interrupt between them; interactive sessions see a progress bar.
-match_chunked <- function(handle, host, filter) {
+# interrupt between them; interactive sessions see a progress bar. Only
+# the `columns` asked for are kept.
+match_chunked <- function(handle, host, filter, columns) {
   n <- length(host)
   size <- getOption("vorn.chunk_size", 1e5)
-  if (n <= size) return(native_match(handle, host, filter))
+  if (n <= size) return(native_match(handle, host, filter)[columns])
   starts <- seq.int(1, n, by = size)
   parts <- vector("list", length(starts))
   bar <- n >= 1e6 && interactive() && requireNamespace("cli", quietly = TRUE)
@@ -135,28 +134,21 @@ match_chunked <- function(handle, host, filter) {
   }
   for (k in seq_along(starts)) {
     rows <- starts[k]:min(n, starts[k] + size - 1)
-    parts[[k]] <- native_match(handle, host[rows], filter)
+    parts[[k]] <- native_match(handle, host[rows], filter)[columns]
     if (bar) cli::cli_progress_update(set = max(rows), id = id)
     Sys.sleep(0)  # where R handles an interrupt or a time limit
   }
   # One concatenation per column: filling preallocated columns chunk by
   # chunk would copy each whole column once per chunk.
-  columns <- names(parts[[1]])
   structure(lapply(columns, function(col) {
     unlist(lapply(parts, `[[`, col), use.names = FALSE)
   }), names = columns)
 }
 
-widen <- function(col, ok) {
-  out <- rep(NA_integer_, length(ok))
-  out[ok] <- col
-  out
-}
-
 # Rows whose name is an IP address or ends in a numeric label. No list has a
 # numeric top-level rule, so only names left to the default rule can be one.
 ip_rows <- function(host, kind) {
-  candidates <- which(kind == 3L)
+  candidates <- which(kind == 3L & !is.na(host))
   candidates[is_ip_like(host[candidates])]
 }
 
@@ -167,7 +159,8 @@ suffix_from <- function(m, start) {
   out[is.na(start)] <- NA_character_
   part <- which(start > 1L)
   if (length(part)) {
-    out[part] <- substring_bytes(m$host[part], start[part], NA, m$multibyte[part])
+    out[part] <- substring_bytes(m$host[part], start[part], NA,
+                                 positions_in(m$multibyte, part))
   }
   out
 }
@@ -178,16 +171,23 @@ prefix_to <- function(m, end) {
   out <- rep(NA_character_, length(m$host))
   part <- which(end >= 1L)
   if (length(part)) {
-    out[part] <- substring_bytes(m$host[part], 1L, end[part], m$multibyte[part])
+    out[part] <- substring_bytes(m$host[part], 1L, end[part],
+                                 positions_in(m$multibyte, part))
   }
   out
 }
 
+# Where the positions `pos` fall within the increasing positions `part`.
+positions_in <- function(pos, part) {
+  if (!length(pos)) return(integer())
+  at <- match(pos, part)
+  at[!is.na(at)]
+}
+
 # substring() by byte positions (`last` NA: to the end). The matcher counts
 # bytes of UTF-8 text; marked as bytes, R's substring() counts bytes too.
-# `multibyte` flags the elements that are not plain ASCII.
+# `multibyte` holds the positions of the elements that are not plain ASCII.
 substring_bytes <- function(x, first, last, multibyte) {
-  multibyte <- which(multibyte)
   if (length(multibyte)) {
     y <- x[multibyte]
     Encoding(y) <- "bytes"
