@@ -93,3 +93,24 @@ test_that("a long batch can be interrupted and leaves nothing behind", {
   # The matcher still answers afterwards.
   expect_identical(registrable_domain("www.example.co.uk", matcher = m), "example.co.uk")
 })
+
+test_that("names are lower-cased exactly as tolower() does, and only where needed", {
+  # Every code point tolower() changes must be caught by the byte pattern
+  # that decides which names go through it.
+  cp <- c(0x41:0x5a, 0x80:0xD7FF, 0xE000:0xFFFD, 0x10000:0x1FFFF)
+  ch <- intToUtf8(cp, multiple = TRUE)
+  hit <- grepl(vorn:::make_upper_pattern(), ch, perl = TRUE, useBytes = TRUE)
+  expect_identical(hit, tolower(ch) != ch)
+
+  m <- bundled_matcher()
+  x <- c("\u00c9COLE.fr", "\u0391\u0398\u0397\u039d\u0391.gr", "\u00e9cole.fr",
+         "\u516c\u53f8.CN", "xn--55qx5D.cn", "stra\u00dfe.DE", "\u212a.com")
+  expect_identical(host_parts(x, matcher = m)$host, tolower(x))
+})
+
+test_that("a name tolower() cannot read is NA, not an error for the batch", {
+  m <- bundled_matcher()
+  # U+FFFF is no character; tolower() refuses it.
+  expect_identical(registrable_domain(c("A\uffff.example.COM", "WWW.Example.com"), matcher = m),
+                   c(NA, "example.com"))
+})
