@@ -148,15 +148,18 @@ match_chunked <- function(handle, host, filter, columns) {
 # Rows whose name is an IP address or ends in a numeric label. No list has a
 # numeric top-level rule, so only names left to the default rule can be one.
 ip_rows <- function(host, kind) {
-  candidates <- which(kind == 3L & !is.na(host))
-  candidates[is_ip_like(host[candidates])]
+  candidates <- which(kind == 3L)
+  candidates[is_ip_like(host[candidates]) %in% TRUE]
 }
 
 # The names of lookup `m` from byte position `start` to their end; NA where
 # `start` is. A whole name is returned as it is: new strings are what costs.
 suffix_from <- function(m, start) {
   out <- m$host
-  out[is.na(start)] <- NA_character_
+  # Every large temporary costs garbage collection time: vectors are only
+  # copied where something changes.
+  none <- which(is.na(start))
+  if (length(none)) out[none] <- NA_character_
   part <- which(start > 1L)
   if (length(part)) {
     out[part] <- substring_bytes(m$host[part], start[part], NA,
