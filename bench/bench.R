@@ -6,23 +6,28 @@ n <- if (length(args) >= 1) as.numeric(args[[1]]) else 1e6
 repeats <- max(3L, if (length(args) >= 2) as.integer(args[[2]]) else 3L)
 
 suppressPackageStartupMessages(library(vorn))
-source("bench/generate_names.R")
 source("bench/floor.R")
 list_file <- system.file("extdata", "public_suffix_list.dat", package = "vorn")
 build <- "bench/build"
 dir.create(build, showWarnings = FALSE)
 
+# The names are made in a separate process: the generator's garbage would
+# otherwise slow down every garbage collection in the timed calls.
 cat(sprintf("generating %s names ...\n", format(n, big.mark = ",")))
-x <- generate_names(n, list_file, seed = 42)
 names_file <- file.path(build, "bench_names.txt")
-write_names(x, names_file)
+rscript <- file.path(R.home("bin"), "Rscript")
+generate <- sprintf(
+  "source('bench/generate_names.R'); write_names(generate_names(%.0f, '%s', seed = 42), '%s')",
+  n, list_file, names_file)
+if (system2(rscript, c("-e", shQuote(generate))) != 0) stop("generating the names failed")
 x <- readLines(names_file, encoding = "UTF-8")
 
 # libpsl: load and the two lookup loops, each a median inside the harness.
 if (system2("bench/build.sh", stdout = FALSE) != 0) stop("building the libpsl harness failed")
 out <- system2(file.path(build, "libpsl_bench"), c(list_file, names_file, repeats),
                stdout = TRUE)
-libpsl <- setNames(as.numeric(sub("^\\S+ ", "", out)), sub(" .*$", "", out))
+libpsl <- setNames(suppressWarnings(as.numeric(sub("^\\S+ (\\S+).*$", "\\1", out))),
+                   sub(" .*$", "", out))
 
 floor_read <- load_floor()
 m <- psl_matcher()
@@ -35,16 +40,25 @@ timed <- list(
   native = function() vorn:::native_match(handle, x, 2L),
   public_suffix = function() public_suffix(x, matcher = m),
   registrable_domain = function() registrable_domain(x, matcher = m),
+  registrable_unchunked = function() {
+    old <- options(vorn.chunk_size = Inf)
+    on.exit(options(old))
+    registrable_domain(x, matcher = m)
+  },
   host_parts = function() host_parts(x, matcher = m)
 )
 times <- matrix(NA_real_, repeats, length(timed), dimnames = list(NULL, names(timed)))
+gc_times <- times
 for (r in seq_len(repeats)) {
   for (f in names(timed)) {
     invisible(gc())
+    gc_before <- gc.time()[[3]]
     times[r, f] <- system.time(timed[[f]]())[["elapsed"]]
+    gc_times[r, f] <- gc.time()[[3]] - gc_before
   }
 }
 sec <- apply(times, 2, median) * scale
+gc_sec <- apply(gc_times, 2, median) * scale
 
 load_times <- replicate(repeats, system.time({
   rules <- psl_rules(list_file)
@@ -53,7 +67,6 @@ load_times <- replicate(repeats, system.time({
 bundled_times <- replicate(repeats, system.time(psl_matcher(psl_rules()))[["elapsed"]])
 
 # First answer in a fresh R process, above an empty Rscript.
-rscript <- file.path(R.home("bin"), "Rscript")
 fresh <- function(expr) {
   median(replicate(5, system.time(system2(rscript, c("-e", shQuote(expr)),
                                           stdout = FALSE))[["elapsed"]]))
@@ -108,11 +121,16 @@ ratios <- data.frame(
 other <- data.frame(
   figure = c("first answer in a fresh R process, above an empty Rscript",
              "memory held by a full-list matcher",
-             "peak memory of host_parts() on the batch"),
+             "peak memory of host_parts() on the batch",
+             "cost of chunking in registrable_domain()",
+             "garbage collection inside registrable_domain()"),
   value = c(sprintf("%.0f ms", (first_answer - empty_rscript) * 1000),
             sprintf("%.2f MB", matcher_bytes / 2^20),
-            sprintf("%.0f MB", peak_bytes / 2^20)),
-  goal = c("<= 60 ms", "<= 4 MB", "")
+            sprintf("%.0f MB", peak_bytes / 2^20),
+            sprintf("%.1f%%", 100 * (sec[["registrable_domain"]] /
+                                       sec[["registrable_unchunked"]] - 1)),
+            sprintf("%.3f s", gc_sec[["registrable_domain"]])),
+  goal = c("<= 60 ms", "<= 4 MB", "", "< 2%", "")
 )
 
 md <- c(
