@@ -130,8 +130,9 @@ make_upper_pattern <- function() {
 
 
 # Whitespace, control characters and the code points that URLs forbid in a
-# host, as a character class body.
-forbidden_in_host <- "\\s\\x00-\\x1f\\x7f<>\\\\^|\"'`{}%"
+# host, as a character class body. ASCII only, spelt out: byte-level
+# patterns would otherwise read \s by the locale's tables.
+forbidden_in_host <- " \\x00-\\x1f\\x7f<>\\\\^|\"'`{}%"
 
 check_x <- function(x) {
   if (is.factor(x)) x <- as.character(x)

@@ -39,6 +39,11 @@ psl_rules <- function(file = NULL, text = NULL) {
       stop(sprintf("`text` must be a character vector, not %s.", describe(text)),
            call. = FALSE)
     }
+    # enc2utf8() would turn invalid bytes into "<ff>" text: check first.
+    bad <- which(Encoding(text) == "bytes" | (!validUTF8(text) & Encoding(text) != "latin1"))
+    if (length(bad)) {
+      stop(sprintf("`text` must be UTF-8 text; element %d is not.", bad[1]), call. = FALSE)
+    }
     lines <- as.character(unlist(lapply(enc2utf8(text), split_lines), use.names = FALSE))
     return(parse_rules(lines, source = "text", date = NA_character_))
   }
@@ -91,6 +96,8 @@ split_lines <- function(text) {
   lines
 }
 
+# `lines` are valid UTF-8, so byte-level patterns are exact (and skip R's
+# per-string encoding checks).
 parse_rules <- function(lines, source, date) {
   if (length(lines)) lines[1] <- sub("^\ufeff", "", lines[1])
   comment <- startsWith(lines, "//")
@@ -99,15 +106,15 @@ parse_rules <- function(lines, source, date) {
   line_no <- which(!comment & nzchar(lines))
   rule <- lines[line_no]
   # A rule is read up to the first whitespace.
-  ws <- grepl("[[:space:]]", rule, perl = TRUE)
+  ws <- grepl(ascii_space, rule, perl = TRUE, useBytes = TRUE)
   if (any(ws)) {
-    rule[ws] <- sub("[[:space:]].*$", "", rule[ws], perl = TRUE)
+    rule[ws] <- sub(paste0(ascii_space, ".*$"), "", rule[ws], perl = TRUE)
     line_no <- line_no[nzchar(rule)]
     rule <- rule[nzchar(rule)]
   }
   section <- section[line_no]
 
-  valid <- grepl(valid_rule_pattern, rule, perl = TRUE)
+  valid <- grepl(valid_rule_pattern, rule, perl = TRUE, useBytes = TRUE)
   if (!all(valid)) {
     i <- which(!valid)[1]
     stop(sprintf("%s:%d: invalid rule '%s': %s.", source, line_no[i], rule[i],
@@ -119,14 +126,14 @@ parse_rules <- function(lines, source, date) {
   key <- rule
   key[exception] <- substring(rule[exception], 2L)
   key[wildcard] <- substring(rule[wildcard], 3L)
-  needs_lower <- grepl("[A-Z]|[^\\x01-\\x7f]", key, perl = TRUE)
+  needs_lower <- grepl("[A-Z]|[^\\x01-\\x7f]", key, perl = TRUE, useBytes = TRUE)
   key[needs_lower] <- tolower(key[needs_lower])
   kind <- rep("normal", length(rule))
   kind[wildcard] <- "wildcard"
   kind[exception] <- "exception"
 
   # Unicode rules also in their ASCII (punycode) form.
-  idn <- which(grepl("[^\\x01-\\x7f]", key, perl = TRUE))
+  idn <- which(grepl("[^\\x01-\\x7f]", key, perl = TRUE, useBytes = TRUE))
   if (length(idn)) {
     ace <- domain_to_ascii(key[idn])
     rule <- c(rule, rule_text(ace, kind[idn]))
@@ -146,9 +153,13 @@ rule_text <- function(key, kind) {
   paste0(c(normal = "", wildcard = "*.", exception = "!")[kind], key)
 }
 
+# ASCII whitespace, spelt out: byte-level patterns would otherwise read
+# \s and [[:space:]] by the locale's tables.
+ascii_space <- "[ \\t\\n\\x0b\\f\\r]"
+
 # Labels hold anything but dots, '*', whitespace and control characters; a
 # rule may start with "!" (exception) or "*." (wildcard), once.
-valid_rule_pattern <- "^(?:!|\\*\\.)?[^.*!\\s\\x00-\\x1f\\x7f][^.*\\s\\x00-\\x1f\\x7f]*(?:\\.[^.*\\s\\x00-\\x1f\\x7f]+)*$"
+valid_rule_pattern <- "^(?:!|\\*\\.)?[^.*! \\x00-\\x1f\\x7f][^.* \\x00-\\x1f\\x7f]*(?:\\.[^.* \\x00-\\x1f\\x7f]+)*$"
 
 # Section of every line: set by the markers in comments, ICANN outside them.
 section_of_lines <- function(lines, comment) {

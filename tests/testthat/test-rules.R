@@ -106,3 +106,10 @@ test_that("the bundled list ships parsed exactly as its file reads", {
   expect_identical(attr(shipped, "date"), attr(parsed, "date"))
   expect_gt(nrow(shipped), 5000)
 })
+
+test_that("rule text that is not valid UTF-8 is refused; Latin-1 text is read", {
+  expect_error(psl_rules(text = c("com", "a\xffb.com")),
+               "`text` must be UTF-8 text; element 2 is not")
+  latin <- iconv("m\u00fcnchen.de", "UTF-8", "latin1")
+  expect_identical(psl_rules(text = latin)$key, c("m\u00fcnchen.de", "xn--mnchen-3ya.de"))
+})
