@@ -60,11 +60,20 @@ for (r in seq_len(repeats)) {
 sec <- apply(times, 2, median) * scale
 gc_sec <- apply(gc_times, 2, median) * scale
 
-load_times <- replicate(repeats, system.time({
-  rules <- psl_rules(list_file)
-  psl_matcher(rules)
-})[["elapsed"]])
-bundled_times <- replicate(repeats, system.time(psl_matcher(psl_rules()))[["elapsed"]])
+# Loading a list is timed in a fresh process, as libpsl's is: in this one,
+# the million names alive would make every garbage collection slower.
+load_script <- tempfile(fileext = ".R")
+writeLines(c(
+  "suppressPackageStartupMessages(library(vorn))",
+  sprintf("f <- '%s'; r <- %d", list_file, repeats),
+  "invisible(psl_matcher(psl_rules(f)))",
+  "t1 <- replicate(r, system.time(psl_matcher(psl_rules(f)))[['elapsed']])",
+  "t2 <- replicate(r, system.time(psl_matcher(psl_rules()))[['elapsed']])",
+  "cat(median(t1), median(t2), '\\n')"
+), load_script)
+load_medians <- as.numeric(strsplit(system2(rscript, load_script, stdout = TRUE), " ")[[1]])
+load_times <- load_medians[1]
+bundled_times <- load_medians[2]
 
 # First answer in a fresh R process, above an empty Rscript.
 fresh <- function(expr) {
