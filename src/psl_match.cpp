@@ -1,5 +1,6 @@
 #include "psl_match.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,20 @@
 #include "r_text.h"
 
 namespace vorn {
+
+namespace {
+
+// A hint to start loading the memory at `address` into the cache; never
+// faults, whatever the address, and changes no value.
+inline void prefetch_address(uintptr_t address) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(reinterpret_cast<const void*>(address));
+#else
+  (void)address;
+#endif
+}
+
+}  // namespace
 
 SEXP psl_match(SEXP matcher, cpp11::r_vector<cpp11::r_string> domains,
                int section_filter) {
@@ -31,7 +46,8 @@ SEXP psl_match(SEXP matcher, cpp11::r_vector<cpp11::r_string> domains,
   const SEXP* elements = ALTREP(data) ? nullptr : STRING_PTR_RO(data);
   auto prefetch_row = [&](R_xlen_t row) {
     if (elements != nullptr && row < n) {
-      const char* object = reinterpret_cast<const char*>(elements[row]);
+      // The header and the first bytes of text; longer names span more.
+      const uintptr_t object = reinterpret_cast<uintptr_t>(elements[row]);
       prefetch_address(object);
       prefetch_address(object + 64);
     }

@@ -28,15 +28,6 @@ namespace vorn {
 
 struct RuleNode;
 
-// A hint to start loading `p` into the cache; no effect on any value.
-inline void prefetch_address(const void* p) noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(p);
-#else
-  (void)p;
-#endif
-}
-
 // Hash map from label text to an exclusively owned child node.
 //
 // One flat array of slots with linear probing, at most 3/4 full. A slot
