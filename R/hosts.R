@@ -4,9 +4,9 @@
 # see ip_rows().)
 #
 # Most input is already clean: lower-case ASCII labels of letters, digits,
-# '-' and '_' joined by single dots. One byte-level test over all names finds
-# the others, and only those go through the slower steps, each again limited
-# to the names that need it.
+# '-' and '_' joined by single dots. A few cheap byte-level tests over all
+# names find the others, and only those go through the slower steps, each
+# again limited to the names that need it.
 #
 # Returns the names with attribute "multibyte": the positions of the names
 # that are not plain ASCII (only those need byte-aware substrings).
@@ -127,7 +127,6 @@ make_upper_pattern <- function() {
   }
   paste0("[A-Z]|", node(bytes))
 }
-
 
 # Whitespace, control characters and the code points that URLs forbid in a
 # host, as a character class body. ASCII only, spelt out: byte-level

@@ -149,7 +149,7 @@ match_chunked <- function(handle, host, filter, columns) {
 # numeric top-level rule, so only names left to the default rule can be one.
 ip_rows <- function(host, kind) {
   candidates <- which(kind == 3L)
-  candidates[is_ip_like(host[candidates]) %in% TRUE]
+  candidates[is_ip_like(host[candidates])]
 }
 
 # The names of lookup `m` from byte position `start` to their end; NA where

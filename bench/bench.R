@@ -72,8 +72,8 @@ writeLines(c(
   "cat(median(t1), median(t2), '\\n')"
 ), load_script)
 load_medians <- as.numeric(strsplit(system2(rscript, load_script, stdout = TRUE), " ")[[1]])
-load_times <- load_medians[1]
-bundled_times <- load_medians[2]
+load_seconds <- load_medians[1]
+bundled_seconds <- load_medians[2]
 
 # First answer in a fresh R process, above an empty Rscript.
 fresh <- function(expr) {
@@ -112,7 +112,7 @@ rows <- data.frame(
   seconds = c(sec[["floor"]], sec[["native"]], sec[["public_suffix"]],
               sec[["registrable_domain"]], sec[["host_parts"]],
               libpsl[["registrable_seconds"]] * scale, libpsl[["both_seconds"]] * scale,
-              median(load_times), median(bundled_times), libpsl[["load_seconds"]])
+              load_seconds, bundled_seconds, libpsl[["load_seconds"]])
 )
 ratios <- data.frame(
   ratio = c("native / floor", "registrable_domain() / libpsl registrable",
@@ -123,8 +123,8 @@ ratios <- data.frame(
             sec[["registrable_domain"]] / (libpsl[["registrable_seconds"]] * scale),
             (sec[["public_suffix"]] + sec[["registrable_domain"]]) /
               (libpsl[["both_seconds"]] * scale),
-            median(load_times) / libpsl[["load_seconds"]],
-            median(bundled_times) / libpsl[["load_seconds"]]),
+            load_seconds / libpsl[["load_seconds"]],
+            bundled_seconds / libpsl[["load_seconds"]]),
   goal = c("<= 2.0", "<= 0.5", "<= 0.5", "<= 3", "<= 3")
 )
 other <- data.frame(
