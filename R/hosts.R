@@ -159,7 +159,8 @@ url_host <- function(x) {
 # them) and any name whose last label is a number: no top-level domain is
 # numeric. Such names are no host names under a public suffix.
 is_ip_like <- function(x) {
-  grepl("^(?:.*\\.)?[0-9]+$", x, perl = TRUE, useBytes = TRUE) |
+  # Possessive and anchored: the engine reads each name once.
+  grepl("^(?:[^.]*+\\.)*+[0-9]++$", x, perl = TRUE, useBytes = TRUE) |
     grepl("^(?:0x[0-9a-f]*|[0-9]+)(?:\\.(?:0x[0-9a-f]*|[0-9]+)){0,3}$", x,
           perl = TRUE, useBytes = TRUE)
 }

@@ -191,12 +191,21 @@ positions_in <- function(pos, part) {
 # bytes of UTF-8 text; marked as bytes, R's substring() counts bytes too.
 # `multibyte` holds the positions of the elements that are not plain ASCII.
 substring_bytes <- function(x, first, last, multibyte) {
+  to_end <- length(last) == 1L && is.na(last)
+  if (length(multibyte)) {
+    # Up to the first non-ASCII byte, characters are bytes: only names with
+    # one before the cut need marking (each mark makes a new string).
+    lead <- regexpr("[\\x80-\\xff]", x[multibyte], perl = TRUE, useBytes = TRUE)
+    cut <- if (to_end) rep_len(first, length(x))[multibyte] - 1L else
+      rep_len(last, length(x))[multibyte]
+    multibyte <- multibyte[lead <= cut]
+  }
   if (length(multibyte)) {
     y <- x[multibyte]
     Encoding(y) <- "bytes"
     x[multibyte] <- y
   }
-  out <- if (length(last) == 1L && is.na(last)) substring(x, first) else substring(x, first, last)
+  out <- if (to_end) substring(x, first) else substring(x, first, last)
   if (length(multibyte)) {
     y <- out[multibyte]
     Encoding(y) <- "UTF-8"

@@ -71,6 +71,22 @@ test_that("long batches are matched in chunks with the same answers", {
   expect_identical(host_parts(x, matcher = m), whole)
 })
 
+test_that("parts are cut by characters wherever the non-ASCII ones sit", {
+  m <- bundled_matcher()
+  # Non-ASCII left of, inside and right of each cut, and a lower-cased
+  # character that changes its byte length (U+0130 becomes "i").
+  x <- c("\u00f8.b.\u516c\u53f8.cn", "a.\u00f8.com", "\u00e9.\u00f8.co.uk",
+         "www.m\u00fcnchen.de", "a.b.\u0130.com", "x.y.z\u00e9.com.cn")
+  got <- host_parts(x, matcher = m)
+  expect_identical(got$subdomain, c("\u00f8", "a", "\u00e9", "www", "a.b", "x.y"))
+  expect_identical(got$registrable_domain,
+                   c("b.\u516c\u53f8.cn", "\u00f8.com", "\u00f8.co.uk",
+                     "m\u00fcnchen.de", "i.com", "z\u00e9.com.cn"))
+  expect_identical(got$public_suffix, c("\u516c\u53f8.cn", "com", "co.uk", "de", "com", "com.cn"))
+  expect_identical(Encoding(got$subdomain[c(1, 3)]), c("UTF-8", "UTF-8"))
+  expect_identical(public_suffix(x, matcher = m), got$public_suffix)
+})
+
 test_that("a long batch can be interrupted and leaves nothing behind", {
   skip_on_cran()
   m <- bundled_matcher()
