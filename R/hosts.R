@@ -4,8 +4,8 @@
 # see ip_rows().)
 #
 # Most input is already clean: lower-case ASCII labels of letters, digits,
-# '-' and '_' joined by single dots. A few cheap byte-level tests over all
-# names find the others, and only those go through the slower steps, each
+# '-' and '_' joined by single dots. One byte-level pattern over all names
+# finds the others, and only those go through the slower steps, each
 # again limited to the names that need it.
 #
 # Returns the names with attribute "multibyte": the positions of the names
@@ -13,11 +13,11 @@
 normalise_hosts <- function(x) {
   x <- check_x(x)
   multibyte <- integer()
-  # One pattern with both tests costs less than two passes.
-  todo <- which(
-    grepl("[^a-z0-9_.-]|\\.\\.", x, perl = TRUE, useBytes = TRUE) |
-      startsWith(x, ".") | endsWith(x, ".") | !nzchar(x)
-  )
+  # One anchored pattern for all the tests: a single pass, and no
+  # full-length temporaries to collect afterwards. \z, since $ would also
+  # match before a final newline.
+  todo <- grep("^(?:[a-z0-9_-]++\\.)*+[a-z0-9_-]++\\z", x, perl = TRUE, useBytes = TRUE,
+               invert = TRUE)
   if (length(todo)) {
     y <- normalise_slow(x[todo])
     x[todo] <- y

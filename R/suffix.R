@@ -180,11 +180,14 @@ prefix_to <- function(m, end) {
   out
 }
 
-# Where the positions `pos` fall within the increasing positions `part`.
+# Where the positions `pos` fall within the positions `part`; both are
+# increasing, so a binary search does without match()'s hash table.
 positions_in <- function(pos, part) {
-  if (!length(pos)) return(integer())
-  at <- match(pos, part)
-  at[!is.na(at)]
+  if (!length(pos) || !length(part)) return(integer())
+  at <- findInterval(pos, part)
+  hit <- at > 0L
+  at <- at[hit]
+  at[part[at] == pos[hit]]
 }
 
 # substring() by byte positions (`last` NA: to the end). The matcher counts

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cpp11/integers.hpp"
 #include "cpp11/list.hpp"
@@ -67,11 +68,15 @@ SEXP psl_match(SEXP matcher, cpp11::r_vector<cpp11::r_string> domains,
     out[5][i] = r.ps1_start;
   }
 
+  // Moved, not copied: a named argument takes its value by value, and a
+  // copied writable vector is a duplicate of the whole column.
   using namespace cpp11::literals;
-  return cpp11::writable::list(
-      {"ps_depth"_nm = ps_depth, "kind"_nm = kind, "section"_nm = section,
-       "ps_start"_nm = ps_start, "rd_start"_nm = rd_start,
-       "ps1_start"_nm = ps1_start});
+  return cpp11::writable::list({"ps_depth"_nm = std::move(ps_depth),
+                                "kind"_nm = std::move(kind),
+                                "section"_nm = std::move(section),
+                                "ps_start"_nm = std::move(ps_start),
+                                "rd_start"_nm = std::move(rd_start),
+                                "ps1_start"_nm = std::move(ps1_start)});
 }
 
 }  // namespace vorn
