@@ -62,7 +62,7 @@ normalise_slow <- function(x) {
 
   bad <- !nzchar(x) | startsWith(x, ".") | endsWith(x, ".") |
     grepl("..", x, fixed = TRUE, useBytes = TRUE)
-  x[bad %in% TRUE] <- NA_character_
+  x[which(bad)] <- NA_character_
   # Lower-casing and dropping URL parts never add a non-ASCII byte: the
   # names found above are all that can need byte-aware substrings.
   attr(x, "multibyte") <- multibyte

@@ -99,8 +99,8 @@ section_filter <- function(section) {
 }
 
 # Normalises `x` and matches it. `host` holds the normalised names (NA where
-# invalid), `res` the match columns named in `columns` (and "kind"), NA on
-# rows whose name is NA, and `multibyte` the positions of non-ASCII names.
+# invalid), `res` the match columns named in `columns`, NA on rows whose
+# name is NA, and `multibyte` the positions of non-ASCII names.
 lookup <- function(x, section, matcher, columns) {
   filter <- section_filter(section)
   handle <- get_matcher_arg(matcher)
@@ -110,7 +110,9 @@ lookup <- function(x, section, matcher, columns) {
   # NA goes to the matcher as it is (it reads as the text "NA"): blanking
   # a few rows afterwards costs less than leaving them out.
   res <- match_chunked(handle, host, filter, union(columns, "kind"))
-  none <- c(which(is.na(host)), ip_rows(host, res$kind))
+  # anyNA() allocates nothing; which(is.na()) two full-length vectors.
+  none <- c(if (anyNA(host)) which(is.na(host)), ip_rows(host, res$kind))
+  res <- res[columns]
   if (length(none)) {
     host[none] <- NA_character_
     res <- lapply(res, `[<-`, none, NA_integer_)
@@ -163,7 +165,7 @@ suffix_from <- function(m, start) {
   part <- which(start > 1L)
   if (length(part)) {
     out[part] <- substring_bytes(m$host[part], start[part], NA,
-                                 positions_in(m$multibyte, part))
+                                 positions_in(m$multibyte, part, length(m$host)))
   }
   out
 }
@@ -175,23 +177,21 @@ prefix_to <- function(m, end) {
   part <- which(end >= 1L)
   if (length(part)) {
     out[part] <- substring_bytes(m$host[part], 1L, end[part],
-                                 positions_in(m$multibyte, part))
+                                 positions_in(m$multibyte, part, length(m$host)))
   }
   out
 }
 
-# Where the positions `pos` fall within the positions `part`; both are
-# increasing, so a binary search does without match()'s hash table.
-positions_in <- function(pos, part) {
-  if (!length(pos) || !length(part)) return(integer())
-  at <- findInterval(pos, part)
-  hit <- at > 0L
-  at <- at[hit]
-  at[part[at] == pos[hit]]
+# Where the positions `pos` (out of `n`) fall within the positions `part`.
+positions_in <- function(pos, part, n) {
+  if (!length(pos)) return(integer())
+  mask <- logical(n)
+  mask[pos] <- TRUE
+  which(mask[part])
 }
 
-# substring() by byte positions (`last` NA: to the end). The matcher counts
-# bytes of UTF-8 text; marked as bytes, R's substring() counts bytes too.
+# Substrings by byte positions (`last` NA: to the end). The matcher counts
+# bytes of UTF-8 text; marked as bytes, R's substr() counts bytes too.
 # `multibyte` holds the positions of the elements that are not plain ASCII.
 substring_bytes <- function(x, first, last, multibyte) {
   to_end <- length(last) == 1L && is.na(last)
@@ -199,8 +199,8 @@ substring_bytes <- function(x, first, last, multibyte) {
     # Up to the first non-ASCII byte, characters are bytes: only names with
     # one before the cut need marking (each mark makes a new string).
     lead <- regexpr("[\\x80-\\xff]", x[multibyte], perl = TRUE, useBytes = TRUE)
-    cut <- if (to_end) rep_len(first, length(x))[multibyte] - 1L else
-      rep_len(last, length(x))[multibyte]
+    at <- function(v) if (length(v) == 1L) v else v[multibyte]
+    cut <- if (to_end) at(first) - 1L else at(last)
     multibyte <- multibyte[lead <= cut]
   }
   if (length(multibyte)) {
@@ -208,7 +208,8 @@ substring_bytes <- function(x, first, last, multibyte) {
     Encoding(y) <- "bytes"
     x[multibyte] <- y
   }
-  out <- if (to_end) substring(x, first) else substring(x, first, last)
+  # substr(), not substring(): it recycles without copying its arguments.
+  out <- substr(x, first, if (to_end) .Machine$integer.max else last)
   if (length(multibyte)) {
     y <- out[multibyte]
     Encoding(y) <- "UTF-8"
