@@ -16,7 +16,7 @@ normalise_hosts <- function(x) {
   # One anchored pattern for all the tests: a single pass, and no
   # full-length temporaries to collect afterwards. \z, since $ would also
   # match before a final newline.
-  todo <- grep("^(?:[a-z0-9_-]++\\.)*+[a-z0-9_-]++\\z", x, perl = TRUE, useBytes = TRUE,
+  todo <- grep("\\A[a-z0-9_-]++(?:\\.[a-z0-9_-]++)*+\\z", x, perl = TRUE, useBytes = TRUE,
                invert = TRUE)
   if (length(todo)) {
     y <- normalise_slow(x[todo])
@@ -60,9 +60,9 @@ normalise_slow <- function(x) {
   dot <- which(endsWith(x, "."))
   if (length(dot)) x[dot] <- substr(x[dot], 1L, nchar(x[dot]) - 1L)
 
-  bad <- !nzchar(x) | startsWith(x, ".") | endsWith(x, ".") |
-    grepl("..", x, fixed = TRUE, useBytes = TRUE)
-  x[which(bad)] <- NA_character_
+  # An empty name or label: the screen's pattern with any byte but a dot.
+  x[grep("\\A[^.]++(?:\\.[^.]++)*+\\z", x, perl = TRUE, useBytes = TRUE, invert = TRUE)] <-
+    NA_character_
   # Lower-casing and dropping URL parts never add a non-ASCII byte: the
   # names found above are all that can need byte-aware substrings.
   attr(x, "multibyte") <- multibyte

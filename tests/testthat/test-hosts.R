@@ -33,6 +33,10 @@ xn--55qx5d.cn                                    xn--55qx5d.cn
   expect_identical(got, cases$host)
   expect_identical(host_parts("M\u00dcNCHEN.de", matcher = bundled_matcher())$host,
                    "m\u00fcnchen.de")
+  # Empty labels in names that need lower-casing or hold non-ASCII text.
+  odd <- c("A..B.com", "\u00e9..com", ".\u00c9.com", "\u00e9.com..", "Ex.COM.", "\u00e9.")
+  expect_identical(host_parts(odd, matcher = bundled_matcher())$host,
+                   c(NA, NA, NA, NA, "ex.com", "\u00e9"))
 })
 
 test_that("input shape: one answer per element, NA in, NA out", {
