@@ -163,15 +163,17 @@ valid_rule_pattern <- "^(?:!|\\*\\.)?[^.*! \\x00-\\x1f\\x7f][^.* \\x00-\\x1f\\x7
 
 # Section of every line: set by the markers in comments, ICANN outside them.
 section_of_lines <- function(lines, comment) {
-  marker <- rep(NA_character_, length(lines))
   at <- which(comment)
   at <- at[grepl("===", lines[at], fixed = TRUE)]
   m <- lines[at]
-  marker[at[grepl("===BEGIN ICANN DOMAINS===", m, fixed = TRUE)]] <- "icann"
-  marker[at[grepl("===BEGIN PRIVATE DOMAINS===", m, fixed = TRUE)]] <- "private"
-  marker[at[grepl("===END (ICANN|PRIVATE) DOMAINS===", m)]] <- "icann"
-  last <- cummax(ifelse(is.na(marker), 0L, seq_along(lines)))
-  c("icann", marker)[last + 1L]
+  code <- rep(NA_integer_, length(at))
+  code[grepl("===BEGIN ICANN DOMAINS===", m, fixed = TRUE)] <- 1L
+  code[grepl("===BEGIN PRIVATE DOMAINS===", m, fixed = TRUE)] <- 2L
+  code[grepl("===END (ICANN|PRIVATE) DOMAINS===", m)] <- 1L
+  at <- at[!is.na(code)]
+  code <- code[!is.na(code)]
+  # Each line takes the code of the last marker at or above it.
+  c("icann", "private")[c(1L, code)[findInterval(seq_along(lines), at) + 1L]]
 }
 
 # Why one invalid rule is invalid.
