@@ -52,7 +52,7 @@ normalise_slow <- function(x) {
 
   # tolower() is slow on non-ASCII text, and most such names are lower case
   # already: only names holding a character it would change go through it.
-  multibyte <- which(grepl("[\\x80-\\xff]", x, perl = TRUE, useBytes = TRUE))
+  multibyte <- which(has_non_ascii(x))
   pattern <- if (length(multibyte)) upper_pattern() else "[A-Z]"
   upper <- which(grepl(pattern, x, perl = TRUE, useBytes = TRUE))
   if (length(upper)) x[upper] <- safe_tolower(x[upper])

@@ -126,14 +126,22 @@ parse_rules <- function(lines, source, date) {
   key <- rule
   key[exception] <- substring(rule[exception], 2L)
   key[wildcard] <- substring(rule[wildcard], 3L)
-  needs_lower <- grepl("[A-Z]|[^\\x01-\\x7f]", key, perl = TRUE, useBytes = TRUE)
-  key[needs_lower] <- tolower(key[needs_lower])
+  needs_lower <- grepl(paste0("[A-Z]|", non_ascii_byte), key, perl = TRUE, useBytes = TRUE)
+  if (any(needs_lower)) {
+    lower <- safe_tolower(key[needs_lower])
+    if (anyNA(lower)) {
+      i <- which(needs_lower)[which(is.na(lower))[1]]
+      stop(sprintf("%s:%d: invalid rule '%s': a code point that is no character.",
+                   source, line_no[i], rule[i]), call. = FALSE)
+    }
+    key[needs_lower] <- lower
+  }
   kind <- rep("normal", length(rule))
   kind[wildcard] <- "wildcard"
   kind[exception] <- "exception"
 
   # Unicode rules also in their ASCII (punycode) form.
-  idn <- which(grepl("[^\\x01-\\x7f]", key, perl = TRUE, useBytes = TRUE))
+  idn <- which(has_non_ascii(key))
   if (length(idn)) {
     ace <- domain_to_ascii(key[idn])
     rule <- c(rule, rule_text(ace, kind[idn]))

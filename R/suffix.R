@@ -198,7 +198,7 @@ substring_bytes <- function(x, first, last, multibyte) {
   if (length(multibyte)) {
     # Up to the first non-ASCII byte, characters are bytes: only names with
     # one before the cut need marking (each mark makes a new string).
-    lead <- regexpr("[\\x80-\\xff]", x[multibyte], perl = TRUE, useBytes = TRUE)
+    lead <- regexpr(non_ascii_byte, x[multibyte], perl = TRUE, useBytes = TRUE)
     at <- function(v) if (length(v) == 1L) v else v[multibyte]
     cut <- if (to_end) at(first) - 1L else at(last)
     multibyte <- multibyte[lead <= cut]
