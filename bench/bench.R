@@ -3,7 +3,7 @@
 # Writes bench/results.md and bench/results.png.
 args <- commandArgs(trailingOnly = TRUE)
 n <- if (length(args) >= 1) as.numeric(args[[1]]) else 1e6
-repeats <- max(3L, if (length(args) >= 2) as.integer(args[[2]]) else 3L)
+repeats <- max(3L, if (length(args) >= 2) as.integer(args[[2]]) else 5L)
 
 suppressPackageStartupMessages(library(vorn))
 source("bench/floor.R")
@@ -23,11 +23,16 @@ if (system2(rscript, c("-e", shQuote(generate))) != 0) stop("generating the name
 x <- readLines(names_file, encoding = "UTF-8")
 
 # libpsl: load and the two lookup loops, each a median inside the harness.
+# The loops run again in every round below, in turn with vorn's calls, so
+# that a machine whose speed drifts skews both sides of a ratio alike.
 if (system2("bench/build.sh", stdout = FALSE) != 0) stop("building the libpsl harness failed")
-out <- system2(file.path(build, "libpsl_bench"), c(list_file, names_file, repeats),
-               stdout = TRUE)
-libpsl <- setNames(suppressWarnings(as.numeric(sub("^\\S+ (\\S+).*$", "\\1", out))),
-                   sub(" .*$", "", out))
+run_libpsl <- function(times) {
+  out <- system2(file.path(build, "libpsl_bench"), c(list_file, names_file, times),
+                 stdout = TRUE)
+  setNames(suppressWarnings(as.numeric(sub("^\\S+ (\\S+).*$", "\\1", out))),
+           sub(" .*$", "", out))
+}
+libpsl <- run_libpsl(repeats)
 
 floor_read <- load_floor()
 m <- psl_matcher()
@@ -49,7 +54,9 @@ timed <- list(
 )
 times <- matrix(NA_real_, repeats, length(timed), dimnames = list(NULL, names(timed)))
 gc_times <- times
+libpsl_rounds <- vector("list", repeats)
 for (r in seq_len(repeats)) {
+  libpsl_rounds[[r]] <- run_libpsl(1)
   for (f in names(timed)) {
     invisible(gc())
     gc_before <- gc.time()[[3]]
@@ -58,6 +65,8 @@ for (r in seq_len(repeats)) {
   }
 }
 sec <- apply(times, 2, median) * scale
+loops <- c("registrable_seconds", "both_seconds")
+libpsl[loops] <- apply(do.call(rbind, libpsl_rounds)[, loops, drop = FALSE], 2, median)
 gc_sec <- apply(gc_times, 2, median) * scale
 
 # Loading a list is timed in a fresh process, as libpsl's is: in this one,
