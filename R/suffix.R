@@ -109,10 +109,10 @@ lookup <- function(x, section, matcher, columns) {
   attr(host, "multibyte") <- NULL
   # NA goes to the matcher as it is (it reads as the text "NA"): blanking
   # a few rows afterwards costs less than leaving them out.
-  res <- match_chunked(handle, host, filter, union(columns, "kind"))
+  res <- match_chunked(handle, host, filter, columns)
   # anyNA() allocates nothing; which(is.na()) two full-length vectors.
-  none <- c(if (anyNA(host)) which(is.na(host)), ip_rows(host, res$kind))
-  res <- res[columns]
+  none <- c(if (anyNA(host)) which(is.na(host)), ip_rows(host, attr(res, "default")))
+  attr(res, "default") <- NULL
   if (length(none)) {
     host[none] <- NA_character_
     res <- lapply(res, `[<-`, none, NA_integer_)
@@ -122,13 +122,18 @@ lookup <- function(x, section, matcher, columns) {
 
 # Long batches go to the matcher in chunks, so that R can act on a user
 # interrupt between them; interactive sessions see a progress bar. Only
-# the `columns` asked for are kept.
+# the `columns` asked for are kept, and attribute "default" holds the rows
+# that the default rule decided (found chunk by chunk: a full-length kind
+# column would only be read once).
 match_chunked <- function(handle, host, filter, columns) {
   n <- length(host)
   size <- getOption("vorn.chunk_size", 1e5)
-  if (n <= size) return(native_match(handle, host, filter)[columns])
-  starts <- seq.int(1, n, by = size)
-  parts <- vector("list", length(starts))
+  if (n <= size) {
+    res <- native_match(handle, host, filter)
+    return(structure(res[columns], default = which(res$kind == 3L)))
+  }
+  starts <- as.integer(seq.int(1, n, by = size))
+  parts <- defaults <- vector("list", length(starts))
   bar <- n >= 1e6 && interactive() && requireNamespace("cli", quietly = TRUE)
   if (bar) {
     id <- cli::cli_progress_bar("Matching host names", total = n, .auto_close = FALSE)
@@ -136,7 +141,9 @@ match_chunked <- function(handle, host, filter, columns) {
   }
   for (k in seq_along(starts)) {
     rows <- starts[k]:min(n, starts[k] + size - 1)
-    parts[[k]] <- native_match(handle, host[rows], filter)[columns]
+    res <- native_match(handle, host[rows], filter)
+    parts[[k]] <- res[columns]
+    defaults[[k]] <- which(res$kind == 3L) + (starts[k] - 1L)
     if (bar) cli::cli_progress_update(set = max(rows), id = id)
     Sys.sleep(0)  # where R handles an interrupt or a time limit
   }
@@ -144,13 +151,13 @@ match_chunked <- function(handle, host, filter, columns) {
   # chunk would copy each whole column once per chunk.
   structure(lapply(columns, function(col) {
     unlist(lapply(parts, `[[`, col), use.names = FALSE)
-  }), names = columns)
+  }), names = columns, default = unlist(defaults))
 }
 
 # Rows whose name is an IP address or ends in a numeric label. No list has a
-# numeric top-level rule, so only names left to the default rule can be one.
-ip_rows <- function(host, kind) {
-  candidates <- which(kind == 3L)
+# numeric top-level rule, so only names left to the default rule (rows
+# `candidates`) can be one.
+ip_rows <- function(host, candidates) {
   candidates[is_ip_like(host[candidates])]
 }
 
