@@ -53,21 +53,31 @@ timed <- list(
   host_parts = function() host_parts(x, matcher = m)
 )
 times <- matrix(NA_real_, repeats, length(timed), dimnames = list(NULL, names(timed)))
-gc_times <- times
+gc_times <- cpu <- gc_cpu <- times
 libpsl_rounds <- vector("list", repeats)
 for (r in seq_len(repeats)) {
   libpsl_rounds[[r]] <- run_libpsl(1)
   for (f in names(timed)) {
     invisible(gc())
-    gc_before <- gc.time()[[3]]
-    times[r, f] <- system.time(timed[[f]]())[["elapsed"]]
-    gc_times[r, f] <- gc.time()[[3]] - gc_before
+    gc_before <- gc.time()
+    st <- system.time(timed[[f]](), gcFirst = FALSE)
+    gc_spent <- gc.time() - gc_before
+    times[r, f] <- st[["elapsed"]]
+    gc_times[r, f] <- gc_spent[[3]]
+    cpu[r, f] <- st[["user.self"]] + st[["sys.self"]]
+    gc_cpu[r, f] <- gc_spent[[1]] + gc_spent[[2]]
   }
 }
 sec <- apply(times, 2, median) * scale
 loops <- c("registrable_seconds", "both_seconds")
 libpsl[loops] <- apply(do.call(rbind, libpsl_rounds)[, loops, drop = FALSE], 2, median)
 gc_sec <- apply(gc_times, 2, median) * scale
+# Chunking is compared in processor time: time the virtual machine's host
+# takes away shows in elapsed time only. Whether a call sets off one garbage
+# collection more or fewer swings it by a tenth or more, so the time outside
+# the collector is shown too.
+cpu_sec <- apply(cpu, 2, median)
+busy <- apply(cpu - gc_cpu, 2, median)
 
 # Loading a list is timed in a fresh process, as libpsl's is: in this one,
 # the million names alive would make every garbage collection slower.
@@ -84,13 +94,14 @@ load_medians <- as.numeric(strsplit(system2(rscript, load_script, stdout = TRUE)
 load_seconds <- load_medians[1]
 bundled_seconds <- load_medians[2]
 
-# First answer in a fresh R process, above an empty Rscript.
+# First answer in a fresh R process, above an empty Rscript: the two run in
+# turn, and the median of the differences is taken.
 fresh <- function(expr) {
-  median(replicate(5, system.time(system2(rscript, c("-e", shQuote(expr)),
-                                          stdout = FALSE))[["elapsed"]]))
+  system.time(system2(rscript, c("-e", shQuote(expr)), stdout = FALSE))[["elapsed"]]
 }
-empty_rscript <- fresh("invisible(NULL)")
-first_answer <- fresh("invisible(vorn::registrable_domain('www.example.co.uk'))")
+first_answer_seconds <- median(replicate(7, {
+  fresh("invisible(vorn::registrable_domain('www.example.co.uk'))") - fresh("invisible(NULL)")
+}))
 
 # Memory: a full-list matcher (ten built, averaged), and the peak of a batch.
 mem_script <- tempfile(fileext = ".R")
@@ -140,15 +151,18 @@ other <- data.frame(
   figure = c("first answer in a fresh R process, above an empty Rscript",
              "memory held by a full-list matcher",
              "peak memory of host_parts() on the batch",
-             "cost of chunking in registrable_domain()",
+             "cost of chunking in registrable_domain(), processor time outside the collector",
+             "cost of chunking in registrable_domain(), processor time in all",
              "garbage collection inside registrable_domain()"),
-  value = c(sprintf("%.0f ms", (first_answer - empty_rscript) * 1000),
+  value = c(sprintf("%.0f ms", first_answer_seconds * 1000),
             sprintf("%.2f MB", matcher_bytes / 2^20),
             sprintf("%.0f MB", peak_bytes / 2^20),
-            sprintf("%.1f%%", 100 * (sec[["registrable_domain"]] /
-                                       sec[["registrable_unchunked"]] - 1)),
+            sprintf("%.1f%%", 100 * (busy[["registrable_domain"]] /
+                                       busy[["registrable_unchunked"]] - 1)),
+            sprintf("%.1f%%", 100 * (cpu_sec[["registrable_domain"]] /
+                                       cpu_sec[["registrable_unchunked"]] - 1)),
             sprintf("%.3f s", gc_sec[["registrable_domain"]])),
-  goal = c("<= 60 ms", "<= 4 MB", "", "< 2%", "")
+  goal = c("<= 60 ms", "<= 4 MB", "", "< 2%", "", "")
 )
 
 md <- c(
