@@ -143,7 +143,7 @@ parse_rules <- function(lines, source, date) {
   # Unicode rules also in their ASCII (punycode) form.
   idn <- which(has_non_ascii(key))
   if (length(idn)) {
-    ace <- domain_to_ascii(key[idn])
+    ace <- ascii_forms(key[idn])
     rule <- c(rule, rule_text(ace, kind[idn]))
     key <- c(key, ace)
     kind <- c(kind, kind[idn])
@@ -154,6 +154,32 @@ parse_rules <- function(lines, source, date) {
     class = "data.frame", row.names = c(NA_integer_, -length(rule)),
     source = source, date = date
   )
+}
+
+# The ASCII (punycode) forms of Unicode keys. Those of the bundled list are
+# known without encoding, and list files repeat nearly all of them.
+ascii_forms <- function(keys) {
+  known <- known_ascii_forms()
+  ace <- unname(known[keys])
+  miss <- is.na(ace)
+  if (any(miss)) ace[miss] <- domain_to_ascii(keys[miss])
+  ace
+}
+
+# Unicode key -> ASCII form, from the bundled rules: parsing appends the
+# ASCII forms of the Unicode keys, in their order, after all other rules.
+known_ascii_forms <- function() {
+  if (is.null(the$ascii_forms)) {
+    key <- bundled_psl$key
+    idn <- which(has_non_ascii(key))
+    n <- length(key)
+    the$ascii_forms <- if (length(idn)) {
+      structure(key[seq.int(n - length(idn) + 1L, n)], names = key[idn])
+    } else {
+      character()
+    }
+  }
+  the$ascii_forms
 }
 
 # The rule as written in a list, from its key and kind.

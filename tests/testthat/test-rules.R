@@ -109,6 +109,14 @@ test_that("the bundled list ships parsed exactly as its file reads", {
   expect_identical(as.list(shipped), as.list(parsed))
   expect_identical(attr(shipped, "date"), attr(parsed, "date"))
   expect_gt(nrow(shipped), 5000)
+  # Parsing takes the ASCII forms of the bundled Unicode keys from the
+  # shipped rules: they must be what the encoder gives.
+  known <- known_ascii_forms()
+  expect_gt(length(known), 100)
+  expect_identical(unname(known), domain_to_ascii(names(known)))
+  # Keys it does not know are encoded.
+  expect_identical(ascii_forms(c(names(known)[1], "b\u00fccher.example")),
+                   c(unname(known[1]), "xn--bcher-kva.example"))
 })
 
 test_that("rule text that is not valid UTF-8 is refused; Latin-1 text is read", {
