@@ -105,21 +105,27 @@ parse_rules <- function(lines, source, date) {
 
   line_no <- which(!comment & nzchar(lines))
   rule <- lines[line_no]
-  # A rule is read up to the first whitespace.
-  ws <- grepl(ascii_space, rule, perl = TRUE, useBytes = TRUE)
-  if (any(ws)) {
-    rule[ws] <- sub(paste0(ascii_space, ".*$"), "", rule[ws], perl = TRUE)
-    line_no <- line_no[nzchar(rule)]
-    rule <- rule[nzchar(rule)]
-  }
-  section <- section[line_no]
-
+  # A rule is read up to the first whitespace. No valid rule holds any, so
+  # only lines that fail the rule pattern need looking at.
   valid <- grepl(valid_rule_pattern, rule, perl = TRUE, useBytes = TRUE)
   if (!all(valid)) {
-    i <- which(!valid)[1]
-    stop(sprintf("%s:%d: invalid rule '%s': %s.", source, line_no[i], rule[i],
-                 rule_problem(rule[i])), call. = FALSE)
+    ws <- which(!valid)
+    ws <- ws[grepl(ascii_space, rule[ws], perl = TRUE, useBytes = TRUE)]
+    if (length(ws)) {
+      rule[ws] <- sub(paste0(ascii_space, ".*$"), "", rule[ws], perl = TRUE)
+      valid[ws] <- grepl(valid_rule_pattern, rule[ws], perl = TRUE, useBytes = TRUE)
+      keep <- nzchar(rule)
+      line_no <- line_no[keep]
+      rule <- rule[keep]
+      valid <- valid[keep]
+    }
+    if (!all(valid)) {
+      i <- which(!valid)[1]
+      stop(sprintf("%s:%d: invalid rule '%s': %s.", source, line_no[i], rule[i],
+                   rule_problem(rule[i])), call. = FALSE)
+    }
   }
+  section <- section[line_no]
 
   exception <- startsWith(rule, "!")
   wildcard <- startsWith(rule, "*.")

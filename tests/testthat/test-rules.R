@@ -32,6 +32,10 @@ test_that("rules are parsed with their kind, key and section", {
   expect_identical(psl_rules(file)[names(rules)], rules[names(rules)])
   expect_identical(psl_rules(text = paste(fixture, collapse = "\n"))$key, rules$key)
   expect_identical(nrow(psl_rules(text = character())), 0L)
+  # Whitespace ends a rule, so a line that starts with it holds none.
+  expect_identical(psl_rules(text = c(" lead", "\tx.y", "ok\tz", "a.B \t c"))$key, c("ok", "a.b"))
+  expect_error(psl_rules(text = c("ok", "a..b trailing")), "text:2: invalid rule 'a..b': empty label",
+               fixed = TRUE)
   expect_identical(public_suffix("a.b", matcher = psl_matcher(psl_rules(text = ""))), "b")
 })
 
