@@ -100,12 +100,17 @@ section_filter <- function(section) {
 
 # Normalises `x` and matches it. `host` holds the normalised names (NA where
 # invalid), `res` the match columns named in `columns`, NA on rows whose
-# name is NA, and `multibyte` the positions of non-ASCII names.
+# name is NA, and `multibyte` a mask of the non-ASCII names (NULL when there
+# are none).
 lookup <- function(x, section, matcher, columns) {
   filter <- section_filter(section)
   handle <- get_matcher_arg(matcher)
   host <- normalise_hosts(x)
-  multibyte <- attr(host, "multibyte")
+  multibyte <- NULL
+  if (length(attr(host, "multibyte"))) {
+    multibyte <- logical(length(host))
+    multibyte[attr(host, "multibyte")] <- TRUE
+  }
   attr(host, "multibyte") <- NULL
   # NA goes to the matcher as it is (it reads as the text "NA"): blanking
   # a few rows afterwards costs less than leaving them out.
@@ -172,7 +177,7 @@ suffix_from <- function(m, start) {
   part <- which(start > 1L)
   if (length(part)) {
     out[part] <- substring_bytes(m$host[part], start[part], NA,
-                                 positions_in(m$multibyte, part, length(m$host)))
+                                 multibyte_in(m, part))
   }
   out
 }
@@ -184,17 +189,14 @@ prefix_to <- function(m, end) {
   part <- which(end >= 1L)
   if (length(part)) {
     out[part] <- substring_bytes(m$host[part], 1L, end[part],
-                                 positions_in(m$multibyte, part, length(m$host)))
+                                 multibyte_in(m, part))
   }
   out
 }
 
-# Where the positions `pos` (out of `n`) fall within the positions `part`.
-positions_in <- function(pos, part, n) {
-  if (!length(pos)) return(integer())
-  mask <- logical(n)
-  mask[pos] <- TRUE
-  which(mask[part])
+# Which of the rows `part` of lookup `m` hold non-ASCII names.
+multibyte_in <- function(m, part) {
+  if (is.null(m$multibyte)) integer() else which(m$multibyte[part])
 }
 
 # Substrings by byte positions (`last` NA: to the end). The matcher counts

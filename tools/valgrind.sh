@@ -25,16 +25,15 @@ elif [ -n "$contexts" ]; then
   echo "valgrind: errors outside the package's code (reported only):"
   printf '%s\n' "$contexts" | head -40
 fi
-leaks=$(awk '/are (definitely|possibly) lost/{rec=1; buf=""} rec{buf=buf"\n"$0} /^==[0-9]+== $/{if (rec && buf ~ /vorn\.so/) print buf; rec=0}' "$log")
+# Leak records, one block each; those naming the package count.
+records=$(awk '/are (definitely|possibly) lost/{rec=1; buf=""} rec{buf=buf"\n"$0} /^==[0-9]+== $/{if (rec) print buf "\n"; rec=0}' "$log")
+leaks=$(printf '%s' "$records" | awk 'BEGIN{RS=""} /vorn\.so/')
 if [ -n "$leaks" ]; then
   echo "valgrind: leak records that name the package:"; echo "$leaks"; status=1
-elif [ -z "$contexts" ]; then
+elif [ -z "$contexts" ] && [ -n "$records" ]; then
   # Leak records count as errors too; R's own are reported, not counted.
-  others=$(awk '/are (definitely|possibly) lost/{rec=1; buf=""} rec{buf=buf"\n"$0} /^==[0-9]+== $/{if (rec) print buf; rec=0}' "$log")
-  if [ -n "$others" ]; then
-    echo "valgrind: leak records outside the package's code (reported only):"
-    printf '%s\n' "$others" | head -40
-  fi
+  echo "valgrind: leak records outside the package's code (reported only):"
+  printf '%s\n' "$records" | head -40
 fi
 rm -f "$log" "$out"
 exit $status
