@@ -41,24 +41,30 @@
 #' registrable_domain(c("www.example.com", "news.bbc.co.uk", "co.uk"))
 #' is_public_suffix(c("com", "github.io", "example.com"))
 public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  m <- lookup(x, section, matcher, "ps_start")
-  suffix_from(m, m$res$ps_start)
+  per_distinct(x, function(x) {
+    m <- lookup(x, section, matcher, "ps_start")
+    suffix_from(m, m$res$ps_start)
+  })
 }
 
 #' @rdname public_suffix
 #' @export
 registrable_domain <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  m <- lookup(x, section, matcher, "rd_start")
-  suffix_from(m, m$res$rd_start)
+  per_distinct(x, function(x) {
+    m <- lookup(x, section, matcher, "rd_start")
+    suffix_from(m, m$res$rd_start)
+  })
 }
 
 #' @rdname public_suffix
 #' @export
 is_public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  m <- lookup(x, section, matcher, "ps_start")
-  out <- m$res$ps_start %in% 1L
-  out[is.na(m$host)] <- NA
-  out
+  per_distinct(x, function(x) {
+    m <- lookup(x, section, matcher, "ps_start")
+    out <- m$res$ps_start %in% 1L
+    out[is.na(m$host)] <- NA
+    out
+  })
 }
 
 #' @rdname public_suffix
@@ -70,18 +76,54 @@ is_public_suffix <- function(x, section = c("all", "icann", "private"), matcher 
 #' @examples
 #' host_parts(c("https://www.bbc.co.uk/news", "me.github.io", "localhost", "10.0.0.1"))
 host_parts <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  m <- lookup(x, section, matcher, c("ps_start", "rd_start", "section"))
-  rd <- m$res$rd_start
-  structure(
-    list(
+  per_distinct(x, function(x) {
+    m <- lookup(x, section, matcher, c("ps_start", "rd_start", "section"))
+    rd <- m$res$rd_start
+    new_data_frame(list(
       host = m$host,
       subdomain = prefix_to(m, rd - 2L),
       registrable_domain = suffix_from(m, rd),
       public_suffix = suffix_from(m, m$res$ps_start),
       section = c("icann", "private")[m$res$section + 1L]
-    ),
-    class = "data.frame", row.names = c(NA_integer_, -length(m$host))
-  )
+    ))
+  })
+}
+
+new_data_frame <- function(columns) {
+  structure(columns, class = "data.frame",
+            row.names = c(NA_integer_, -length(columns[[1]])))
+}
+
+# Logs and crawls name the same hosts over and over, and an answer costs
+# several times what finding a name in a hash table does: `answer` runs on
+# the distinct names only, when that pays, and its result is spread back
+# over `x`. A factor comes with its distinct names; a character vector is
+# hashed whole only when a sample of it is at least half repeats.
+per_distinct <- function(x, answer) {
+  if (is.factor(x) && nlevels(x) <= length(x)) {
+    return(spread(answer(levels(x)), as.integer(x)))
+  }
+  if (is.character(x) && mostly_repeats(x)) {
+    distinct <- unique(x)
+    return(spread(answer(distinct), match(x, distinct)))
+  }
+  answer(x)
+}
+
+# Rows `index` of `out`, a vector or a data frame; NA rows are NA.
+spread <- function(out, index) {
+  if (is.data.frame(out)) new_data_frame(lapply(out, `[`, index)) else out[index]
+}
+
+# Whether an evenly spaced sample of `x` is at least half repeats. Unless it
+# is, hashing the whole of `x` can cost more than it saves (a batch of
+# mostly distinct names, one in six repeated, would take half as long again).
+# Short vectors are answered directly.
+mostly_repeats <- function(x, sample_size = 2e4) {
+  n <- length(x)
+  if (n < 2 * sample_size) return(FALSE)
+  s <- x[seq.int(1L, n, by = n %/% sample_size)]
+  2 * length(unique(s)) <= length(s)
 }
 
 section_filter <- function(section) {

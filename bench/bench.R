@@ -22,12 +22,20 @@ generate <- sprintf(
 if (system2(rscript, c("-e", shQuote(generate))) != 0) stop("generating the names failed")
 x <- readLines(names_file, encoding = "UTF-8")
 
+# A log-like batch: as many rows, drawn from the first 50,000 names with
+# weights 1 / rank (a few hosts are most of the traffic, as in real logs).
+set.seed(42)
+logs <- x[sample.int(5e4, length(x), replace = TRUE, prob = 1 / seq_len(5e4))]
+logs_file <- file.path(build, "bench_logs.txt")
+writeLines(logs, logs_file, useBytes = TRUE)
+logs_factor <- factor(logs)
+
 # libpsl: load and the two lookup loops, each a median inside the harness.
 # The loops run again in every round below, in turn with vorn's calls, so
 # that a machine whose speed drifts skews both sides of a ratio alike.
 if (system2("bench/build.sh", stdout = FALSE) != 0) stop("building the libpsl harness failed")
-run_libpsl <- function(times) {
-  out <- system2(file.path(build, "libpsl_bench"), c(list_file, names_file, times),
+run_libpsl <- function(times, file = names_file) {
+  out <- system2(file.path(build, "libpsl_bench"), c(list_file, file, times),
                  stdout = TRUE)
   setNames(suppressWarnings(as.numeric(sub("^\\S+ (\\S+).*$", "\\1", out))),
            sub(" .*$", "", out))
@@ -50,13 +58,16 @@ timed <- list(
     on.exit(options(old))
     registrable_domain(x, matcher = m)
   },
-  host_parts = function() host_parts(x, matcher = m)
+  host_parts = function() host_parts(x, matcher = m),
+  logs = function() registrable_domain(logs, matcher = m),
+  logs_factor = function() registrable_domain(logs_factor, matcher = m)
 )
 times <- matrix(NA_real_, repeats, length(timed), dimnames = list(NULL, names(timed)))
 gc_times <- cpu <- gc_cpu <- times
-libpsl_rounds <- vector("list", repeats)
+libpsl_rounds <- logs_rounds <- vector("list", repeats)
 for (r in seq_len(repeats)) {
   libpsl_rounds[[r]] <- run_libpsl(1)
+  logs_rounds[[r]] <- run_libpsl(1, logs_file)
   for (f in names(timed)) {
     invisible(gc())
     gc_before <- gc.time()
@@ -71,6 +82,7 @@ for (r in seq_len(repeats)) {
 sec <- apply(times, 2, median) * scale
 loops <- c("registrable_seconds", "both_seconds")
 libpsl[loops] <- apply(do.call(rbind, libpsl_rounds)[, loops, drop = FALSE], 2, median)
+libpsl_logs <- median(vapply(logs_rounds, `[[`, 0, "registrable_seconds"))
 gc_sec <- apply(gc_times, 2, median) * scale
 # Chunking is compared in processor time: time the virtual machine's host
 # takes away shows in elapsed time only. Whether a call sets off one garbage
@@ -128,24 +140,30 @@ rows <- data.frame(
              "public_suffix()", "registrable_domain()", "host_parts()",
              "libpsl psl_registrable_domain", "libpsl unregistrable + registrable",
              "psl_rules(file) + psl_matcher()", "psl_matcher() on the bundled list",
-             "libpsl psl_load_file"),
+             "libpsl psl_load_file",
+             "log-like batch: registrable_domain()",
+             "log-like batch: registrable_domain() on a factor",
+             "log-like batch: libpsl psl_registrable_domain"),
   seconds = c(sec[["floor"]], sec[["native"]], sec[["public_suffix"]],
               sec[["registrable_domain"]], sec[["host_parts"]],
               libpsl[["registrable_seconds"]] * scale, libpsl[["both_seconds"]] * scale,
-              load_seconds, bundled_seconds, libpsl[["load_seconds"]])
+              load_seconds, bundled_seconds, libpsl[["load_seconds"]],
+              sec[["logs"]], sec[["logs_factor"]], libpsl_logs * scale)
 )
 ratios <- data.frame(
   ratio = c("native / floor", "registrable_domain() / libpsl registrable",
             "public_suffix() + registrable_domain() / libpsl both",
             "psl_rules(file) + psl_matcher() / libpsl load",
-            "psl_matcher() on bundled list / libpsl load"),
+            "psl_matcher() on bundled list / libpsl load",
+            "log-like batch: registrable_domain() / libpsl registrable"),
   value = c(sec[["native"]] / sec[["floor"]],
             sec[["registrable_domain"]] / (libpsl[["registrable_seconds"]] * scale),
             (sec[["public_suffix"]] + sec[["registrable_domain"]]) /
               (libpsl[["both_seconds"]] * scale),
             load_seconds / libpsl[["load_seconds"]],
-            bundled_seconds / libpsl[["load_seconds"]]),
-  goal = c("<= 2.0", "<= 0.5", "<= 0.5", "<= 3", "<= 3")
+            bundled_seconds / libpsl[["load_seconds"]],
+            sec[["logs"]] / (libpsl_logs * scale)),
+  goal = c("<= 2.0", "<= 0.5", "<= 0.5", "<= 3", "<= 3", "")
 )
 other <- data.frame(
   figure = c("first answer in a fresh R process, above an empty Rscript",
@@ -168,6 +186,9 @@ other <- data.frame(
 md <- c(
   sprintf("Names: %s generated from the bundled list (seed 42); medians of %d runs; %s.",
           format(length(x), big.mark = ","), repeats, format(Sys.Date())),
+  sprintf(paste("The log-like batch has as many rows, drawn from the first 50,000 names",
+                "with weights 1 / rank (%s distinct)."),
+          format(nlevels(logs_factor), big.mark = ",")),
   "", "| figure | seconds per 1M names (load: per list) |", "|---|---|",
   sprintf("| %s | %.3f |", rows$figure, rows$seconds),
   "", "| ratio | measured | goal |", "|---|---|---|",

@@ -75,6 +75,52 @@ test_that("long batches are matched in chunks with the same answers", {
   expect_identical(host_parts(x, matcher = m), whole)
 })
 
+test_that("repeated names and factors get the answers each name gets alone", {
+  m <- bundled_matcher()
+  latin <- iconv("www.m\u00fcnchen.de", "UTF-8", "latin1")
+  bytes <- "www.m\u00fcnchen.de"
+  Encoding(bytes) <- "bytes"
+  # The latin1 twin equals its UTF-8 text; the bytes twin is no text.
+  cases <- c("www.example.co.uk", NA, "a.b.c.kobe.jp", "10.1.2.3", "WWW.Example.COM",
+             "https://user@x.github.io:8080/p", "www.m\u00fcnchen.de", latin, bytes,
+             "a..b.com", "\u98df\u72ee.\u516c\u53f8.cn", "localhost")
+  set.seed(7)
+  index <- sample.int(length(cases), 6e4, replace = TRUE)
+  index[1:3] <- NA  # factor codes may be NA
+  x <- cases[index]
+  expect_true(vorn:::mostly_repeats(x))
+  f <- factor(x, levels = c(unique(cases[!is.na(cases)]), "unused.example"))
+  for (fun in list(public_suffix, registrable_domain, is_public_suffix)) {
+    alone <- fun(cases, matcher = m)
+    expect_identical(fun(x, matcher = m), alone[index])
+    expect_identical(fun(f, matcher = m), fun(as.character(f), matcher = m))
+  }
+  expect_identical(registrable_domain(c(bytes, "www.m\u00fcnchen.de"), matcher = m),
+                   c(NA, "m\u00fcnchen.de"))
+  parts <- host_parts(cases, matcher = m)
+  expect_identical(host_parts(x, matcher = m),
+                   structure(lapply(parts, `[`, index), class = "data.frame",
+                             row.names = c(NA, -6e4L)))
+  expect_identical(host_parts(f, matcher = m), host_parts(as.character(f), matcher = m))
+})
+
+test_that("only a batch whose sample is mostly repeats is hashed whole", {
+  n <- 1e5
+  distinct <- paste0("h", seq_len(n), ".example.com")
+  cases <- list(
+    list(distinct, FALSE),
+    list(rep(distinct[1:10], length.out = n), TRUE),
+    # Sorted, in runs of 20: every fifth row is sampled.
+    list(rep(distinct[1:(n / 20)], each = 20), TRUE),
+    # One in six repeated, as in the benchmark: hashing would not pay.
+    list(c(distinct[1:(5 * n / 6)], distinct[1:(n / 6)]), FALSE),
+    list(rep("a.com", 3e4), FALSE)  # short batches are answered directly
+  )
+  for (case in cases) {
+    expect_identical(vorn:::mostly_repeats(case[[1]]), case[[2]])
+  }
+})
+
 test_that("parts are cut by characters wherever the non-ASCII ones sit", {
   m <- bundled_matcher()
   # Non-ASCII left of, inside and right of each cut, and a lower-cased
@@ -94,7 +140,8 @@ test_that("parts are cut by characters wherever the non-ASCII ones sit", {
 test_that("a long batch can be interrupted and leaves nothing behind", {
   skip_on_cran()
   m <- bundled_matcher()
-  x <- rep(c("www.example.co.uk", "a.b.c.kobe.jp"), 2e5)
+  # Distinct names: repeats would be answered once each, far too fast.
+  x <- paste0("h", seq_len(4e5), c(".example.co.uk", ".a.b.c.kobe.jp"))
   old <- options(vorn.chunk_size = 1000)
   on.exit(options(old), add = TRUE)
   result <- "untouched"
