@@ -20,6 +20,11 @@
 #' `localhost` is a public suffix to `is_public_suffix()`, as the list's
 #' algorithm says; `host_parts()` marks such answers with an `NA` section.
 #'
+#' Repeated names are answered once: a factor by its levels, and a character
+#' vector whose names mostly repeat (as log files' do) by its distinct names,
+#' found with a hash table. A sample of the batch decides, so a batch of
+#' mostly distinct names pays only for the sample (a few milliseconds).
+#'
 #' Where vorn differs from libpsl: vorn lower-cases names (libpsl compares
 #' them as given), treats names with empty labels as invalid (libpsl ignores
 #' them), and gives `NA` for IP addresses (libpsl has no rule for them).
@@ -103,9 +108,14 @@ per_distinct <- function(x, answer) {
   if (is.factor(x) && nlevels(x) <= length(x)) {
     return(spread(answer(levels(x)), as.integer(x)))
   }
-  if (is.character(x) && mostly_repeats(x)) {
-    distinct <- unique(x)
-    return(spread(answer(distinct), match(x, distinct)))
+  if (is.character(x)) {
+    # Plain vector first: unique() would take a matrix's rows, or a class's
+    # own method.
+    if (!is.null(attributes(x))) attributes(x) <- NULL
+    if (mostly_repeats(x)) {
+      distinct <- unique(x)
+      return(spread(answer(distinct), match(x, distinct)))
+    }
   }
   answer(x)
 }

@@ -93,6 +93,7 @@ test_that("repeated names and factors get the answers each name gets alone", {
   for (fun in list(public_suffix, registrable_domain, is_public_suffix)) {
     alone <- fun(cases, matcher = m)
     expect_identical(fun(x, matcher = m), alone[index])
+    expect_identical(fun(matrix(x, ncol = 2), matcher = m), alone[index])
     expect_identical(fun(f, matcher = m), fun(as.character(f), matcher = m))
   }
   expect_identical(registrable_domain(c(bytes, "www.m\u00fcnchen.de"), matcher = m),
