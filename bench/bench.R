@@ -108,10 +108,13 @@ bundled_seconds <- load_medians[2]
 
 # First answer in a fresh R process, above an empty Rscript: the two run in
 # turn, and the median of the differences is taken.
+# Processor time of the child: the machine's other guests inflate elapsed
+# time by tens of milliseconds either way.
 fresh <- function(expr) {
-  system.time(system2(rscript, c("-e", shQuote(expr)), stdout = FALSE))[["elapsed"]]
+  t <- system.time(system2(rscript, c("-e", shQuote(expr)), stdout = FALSE))
+  t[["user.child"]] + t[["sys.child"]]
 }
-first_answer_seconds <- median(replicate(7, {
+first_answer_seconds <- median(replicate(15, {
   fresh("invisible(vorn::registrable_domain('www.example.co.uk'))") - fresh("invisible(NULL)")
 }))
 
@@ -166,7 +169,7 @@ ratios <- data.frame(
   goal = c("<= 2.0", "<= 0.5", "<= 0.5", "<= 3", "<= 3", "")
 )
 other <- data.frame(
-  figure = c("first answer in a fresh R process, above an empty Rscript",
+  figure = c("first answer in a fresh R process, above an empty Rscript (processor time)",
              "memory held by a full-list matcher",
              "peak memory of host_parts() on the batch",
              "cost of chunking in registrable_domain(), processor time outside the collector",
