@@ -39,20 +39,22 @@ normalise_slow <- function(x) {
   # From here on every string is UTF-8, so byte-level patterns are exact
   # and skip R's per-string encoding checks.
 
-  # URL delimiters and characters no host name may hold are rare: one test
-  # finds them all.
-  special <- grepl(paste0("[/:?#@\\[\\]", forbidden_in_host, "]"), x,
-                   perl = TRUE, useBytes = TRUE)
-  if (any(special)) {
-    y <- url_host(x[special])
-    y[grepl(paste0("[", forbidden_in_host, "]"), y, perl = TRUE, useBytes = TRUE)] <-
-      NA_character_
-    x[special] <- y
+  wide <- has_non_ascii(x)
+
+  # URL delimiters and characters no host name may hold: one test finds
+  # them all.
+  special <- which(grepl(paste0("[/:?#@\\[\\]", forbidden_in_host, "]"), x,
+                         perl = TRUE, useBytes = TRUE))
+  if (length(special)) {
+    x[special] <- url_host(x[special], wide[special])
+    # Dropping URL parts may drop every non-ASCII byte a string held.
+    recheck <- special[wide[special]]
+    wide[recheck] <- has_non_ascii(x[recheck])
   }
+  multibyte <- which(wide)
 
   # tolower() is slow on non-ASCII text, and most such names are lower case
   # already: only names holding a character it would change go through it.
-  multibyte <- which(has_non_ascii(x))
   pattern <- if (length(multibyte)) upper_pattern() else "[A-Z]"
   upper <- which(grepl(pattern, x, perl = TRUE, useBytes = TRUE))
   if (length(upper)) x[upper] <- safe_tolower(x[upper])
@@ -143,15 +145,35 @@ check_x <- function(x) {
   x
 }
 
-# The host of URL-like strings. IPv6 literals give NA.
-url_host <- function(x) {
-  x <- sub("^[A-Za-z][A-Za-z0-9+.-]*://", "", x, perl = TRUE)
-  x <- sub("^//", "", x)
-  x <- sub("[/?#].*$", "", x, perl = TRUE)
-  x <- sub("^.*@", "", x, perl = TRUE)
-  ipv6 <- startsWith(x, "[") | grepl(":.*:", x)
-  x <- sub(":[0-9]*$", "", x)
-  x[ipv6 | grepl("[:\\[\\]]", x, perl = TRUE)] <- NA_character_
+# The host of URL-like strings `x` (UTF-8 or ASCII; `wide` marks those that
+# are not ASCII), NA where it holds a character no host name may: IPv6
+# literals, a port that is not a number and whitespace among them. A string
+# with a line break anywhere is no URL (a log record cut in two, say).
+url_host <- function(x, wide) {
+  # The match is the host itself: after an optional scheme, "//" and user
+  # info (up to the last "@"), before an optional port and the first "/",
+  # "?" or "#". Atomic and possessive throughout: the engine never
+  # backtracks, so no other reading of a string is ever tried.
+  pattern <- paste0("\\A(?>(?:[A-Za-z][A-Za-z0-9+.-]*+://)?(?://)?(?:[^/?#@\\n]*+@)*+)",
+                    "\\K[^/?#@:\\n]*+(?=(?::[0-9]*+)?(?:[/?#][^\\n]*+)?\\z)")
+  at <- regexpr(pattern, x, perl = TRUE, useBytes = TRUE)
+  first <- as.integer(at)
+  first[first < 0L] <- NA_integer_
+  x[is.na(first)] <- NA_character_
+  last <- first + attr(at, "match.length") - 1L
+  # Only hosts that are not the whole string need a new one.
+  cut <- which(first > 1L | last < nchar(x, type = "bytes"))
+  # substr() counts characters: non-ASCII strings are matched again in
+  # characters, which costs less than cutting them as bytes.
+  chars <- cut[wide[cut]]
+  if (length(chars)) {
+    at <- regexpr(pattern, x[chars], perl = TRUE)
+    first[chars] <- at
+    last[chars] <- at + attr(at, "match.length") - 1L
+  }
+  if (length(cut)) x[cut] <- substr(x[cut], first[cut], last[cut])
+  x[grepl(paste0("[:\\[\\]", forbidden_in_host, "]"), x, perl = TRUE, useBytes = TRUE)] <-
+    NA_character_
   x
 }
 

@@ -31,12 +31,42 @@ xn--55qx5d.cn                                    xn--55qx5d.cn
 ")
   got <- host_parts(cases$input, matcher = bundled_matcher())$host
   expect_identical(got, cases$host)
+  urls <- c("http://a.example.com:8080:90/", "http://u@v@b.example.com/", "http:////c.example.com",
+            "mailto:me@d.example.com", "http://e.example.com/p<sp>q", "http://f.example.com/x\ny",
+            "https://M\u00dcNCHEN.de/\u00fc?q=\u00e9", "http://\u00fc:pw@g.example.com:/",
+            "https://h.\u516c\u53f8.cn:443", "http://[::1]x.com/", "http://i.example.com]:80/")
+  expect_identical(host_parts(gsub("<sp>", " ", urls), matcher = bundled_matcher())$host,
+                   c(NA, "b.example.com", "c.example.com", "d.example.com", "e.example.com", NA,
+                     "m\u00fcnchen.de", "g.example.com", "h.\u516c\u53f8.cn", NA, NA))
   expect_identical(host_parts("M\u00dcNCHEN.de", matcher = bundled_matcher())$host,
                    "m\u00fcnchen.de")
   # Empty labels in names that need lower-casing or hold non-ASCII text.
   odd <- c("A..B.com", "\u00e9..com", ".\u00c9.com", "\u00e9.com..", "Ex.COM.", "\u00e9.")
   expect_identical(host_parts(odd, matcher = bundled_matcher())$host,
                    c(NA, NA, NA, NA, "ex.com", "\u00e9"))
+})
+
+test_that("URL hosts agree with a step-by-step model on random strings", {
+  # The model takes the URL apart one piece at a time; the package does it
+  # in one pass that must never read a string another way.
+  model <- function(x) {
+    if (grepl("\n", x, fixed = TRUE)) return(NA_character_)
+    x <- sub("^[A-Za-z][A-Za-z0-9+.-]*://", "", x)
+    x <- sub("^//", "", x)
+    x <- sub("[/?#].*$", "", x)
+    x <- sub("^.*@", "", x)
+    if (startsWith(x, "[") || grepl(":.*:", x)) return(NA_character_)
+    x <- sub(":[0-9]*$", "", x)
+    if (grepl("[\\[\\]: \\x00-\\x1f\\x7f<>\\\\^|\"'`{}%]", x, perl = TRUE)) NA_character_ else x
+  }
+  set.seed(11)
+  alphabet <- c("a", "b", ".", ":", "/", "?", "#", "@", "[", "]", "1", "8", " ", "\t",
+                "\n", "\r", "-", "+", "\u00fc", "\u516c", "//", "://", "http://", "x@")
+  x <- vapply(sample(0:12, 20000, replace = TRUE),
+              function(n) paste(sample(alphabet, n, replace = TRUE), collapse = ""), "")
+  x <- enc2utf8(x)
+  expect_identical(vorn:::url_host(x, vorn:::has_non_ascii(x)),
+                   vapply(x, model, "", USE.NAMES = FALSE))
 })
 
 test_that("input shape: one answer per element, NA in, NA out", {
