@@ -29,6 +29,10 @@ logs <- x[sample.int(5e4, length(x), replace = TRUE, prob = 1 / seq_len(5e4))]
 logs_file <- file.path(build, "bench_logs.txt")
 writeLines(logs, logs_file, useBytes = TRUE)
 logs_factor <- factor(logs)
+# The names as URLs, as crawls and proxy logs hold them.
+urls <- paste0(sample(c("https://", "http://"), length(x), replace = TRUE), x,
+               sample(c("/", "/index.html", "/a/b?q=1&r=2", "", "/s?q=x#top", ":8080/x"),
+                      length(x), replace = TRUE))
 
 # libpsl: load and the two lookup loops, each a median inside the harness.
 # The loops run again in every round below, in turn with vorn's calls, so
@@ -60,7 +64,8 @@ timed <- list(
   },
   host_parts = function() host_parts(x, matcher = m),
   logs = function() registrable_domain(logs, matcher = m),
-  logs_factor = function() registrable_domain(logs_factor, matcher = m)
+  logs_factor = function() registrable_domain(logs_factor, matcher = m),
+  urls = function() registrable_domain(urls, matcher = m)
 )
 times <- matrix(NA_real_, repeats, length(timed), dimnames = list(NULL, names(timed)))
 gc_times <- cpu <- gc_cpu <- times
@@ -146,12 +151,13 @@ rows <- data.frame(
              "libpsl psl_load_file",
              "log-like batch: registrable_domain()",
              "log-like batch: registrable_domain() on a factor",
-             "log-like batch: libpsl psl_registrable_domain"),
+             "log-like batch: libpsl psl_registrable_domain",
+             "the names as URLs: registrable_domain()"),
   seconds = c(sec[["floor"]], sec[["native"]], sec[["public_suffix"]],
               sec[["registrable_domain"]], sec[["host_parts"]],
               libpsl[["registrable_seconds"]] * scale, libpsl[["both_seconds"]] * scale,
               load_seconds, bundled_seconds, libpsl[["load_seconds"]],
-              sec[["logs"]], sec[["logs_factor"]], libpsl_logs * scale)
+              sec[["logs"]], sec[["logs_factor"]], libpsl_logs * scale, sec[["urls"]])
 )
 ratios <- data.frame(
   ratio = c("native / floor", "registrable_domain() / libpsl registrable",
