@@ -22,8 +22,9 @@
 #'
 #' Repeated names are answered once: a factor by its levels, and a character
 #' vector whose names mostly repeat (as log files' do) by its distinct names,
-#' found with a hash table. A sample of the batch decides, so a batch of
-#' mostly distinct names pays only for the sample (a few milliseconds).
+#' found with a hash table; the same goes for the hosts of URLs that differ
+#' only in their paths. A sample of the batch decides, so a batch of mostly
+#' distinct names pays only for the sample (a few milliseconds).
 #'
 #' Where vorn differs from libpsl: vorn lower-cases names (libpsl compares
 #' them as given), treats names with empty labels as invalid (libpsl ignores
@@ -46,26 +47,19 @@
 #' registrable_domain(c("www.example.com", "news.bbc.co.uk", "co.uk"))
 #' is_public_suffix(c("com", "github.io", "example.com"))
 public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  per_distinct(x, function(x) {
-    m <- lookup(x, section, matcher, "ps_start")
-    suffix_from(m, m$res$ps_start)
-  })
+  answer_names(x, section, matcher, "ps_start", function(m) suffix_from(m, m$res$ps_start))
 }
 
 #' @rdname public_suffix
 #' @export
 registrable_domain <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  per_distinct(x, function(x) {
-    m <- lookup(x, section, matcher, "rd_start")
-    suffix_from(m, m$res$rd_start)
-  })
+  answer_names(x, section, matcher, "rd_start", function(m) suffix_from(m, m$res$rd_start))
 }
 
 #' @rdname public_suffix
 #' @export
 is_public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  per_distinct(x, function(x) {
-    m <- lookup(x, section, matcher, "ps_start")
+  answer_names(x, section, matcher, "ps_start", function(m) {
     out <- m$res$ps_start %in% 1L
     out[is.na(m$host)] <- NA
     out
@@ -81,8 +75,7 @@ is_public_suffix <- function(x, section = c("all", "icann", "private"), matcher 
 #' @examples
 #' host_parts(c("https://www.bbc.co.uk/news", "me.github.io", "localhost", "10.0.0.1"))
 host_parts <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  per_distinct(x, function(x) {
-    m <- lookup(x, section, matcher, c("ps_start", "rd_start", "section"))
+  answer_names(x, section, matcher, c("ps_start", "rd_start", "section"), function(m) {
     rd <- m$res$rd_start
     new_data_frame(list(
       host = m$host,
@@ -97,6 +90,17 @@ host_parts <- function(x, section = c("all", "icann", "private"), matcher = NULL
 new_data_frame <- function(columns) {
   structure(columns, class = "data.frame",
             row.names = c(NA_integer_, -length(columns[[1]])))
+}
+
+# `finish(m)` for the lookup `m` of `x`, one element per element of `x`.
+# Repeats are answered once: repeated inputs, and repeated hosts of inputs
+# that differ (URLs with other paths, names in other letter cases).
+answer_names <- function(x, section, matcher, columns, finish) {
+  per_distinct(x, function(x) {
+    m <- lookup(x, section, matcher, columns)
+    out <- finish(m)
+    if (is.null(m$index)) out else spread(out, m$index)
+  })
 }
 
 # Logs and crawls name the same hosts over and over, and an answer costs
@@ -153,17 +157,26 @@ section_filter <- function(section) {
 # Normalises `x` and matches it. `host` holds the normalised names (NA where
 # invalid), `res` the match columns named in `columns`, NA on rows whose
 # name is NA, and `multibyte` a mask of the non-ASCII names (NULL when there
-# are none).
+# are none). When the names are mostly repeats, all of these are for the
+# distinct names, and `index` gives the row of each element of `x`.
 lookup <- function(x, section, matcher, columns) {
   filter <- section_filter(section)
   handle <- get_matcher_arg(matcher)
   host <- normalise_hosts(x)
-  multibyte <- NULL
-  if (length(attr(host, "multibyte"))) {
-    multibyte <- logical(length(host))
-    multibyte[attr(host, "multibyte")] <- TRUE
-  }
+  wide <- attr(host, "multibyte")
   attr(host, "multibyte") <- NULL
+  index <- NULL
+  if (mostly_repeats(host)) {
+    distinct <- unique(host)
+    index <- match(host, distinct)
+    wide <- unique(index[wide])
+    host <- distinct
+  }
+  multibyte <- NULL
+  if (length(wide)) {
+    multibyte <- logical(length(host))
+    multibyte[wide] <- TRUE
+  }
   # NA goes to the matcher as it is (it reads as the text "NA"): blanking
   # a few rows afterwards costs less than leaving them out.
   res <- match_chunked(handle, host, filter, columns)
@@ -174,7 +187,7 @@ lookup <- function(x, section, matcher, columns) {
     host[none] <- NA_character_
     res <- lapply(res, `[<-`, none, NA_integer_)
   }
-  list(host = host, res = res, multibyte = multibyte)
+  list(host = host, res = res, multibyte = multibyte, index = index)
 }
 
 # Long batches go to the matcher in chunks, so that R can act on a user

@@ -61,8 +61,9 @@ algorithm says; \code{host_parts()} marks such answers with an \code{NA} section
 
 Repeated names are answered once: a factor by its levels, and a character
 vector whose names mostly repeat (as log files' do) by its distinct names,
-found with a hash table. A sample of the batch decides, so a batch of
-mostly distinct names pays only for the sample (a few milliseconds).
+found with a hash table; the same goes for the hosts of URLs that differ
+only in their paths. A sample of the batch decides, so a batch of mostly
+distinct names pays only for the sample (a few milliseconds).
 
 Where vorn differs from libpsl: vorn lower-cases names (libpsl compares
 them as given), treats names with empty labels as invalid (libpsl ignores

@@ -135,6 +135,24 @@ test_that("repeated names and factors get the answers each name gets alone", {
   expect_identical(host_parts(f, matcher = m), host_parts(as.character(f), matcher = m))
 })
 
+test_that("distinct URLs of repeated hosts get the answers each host gets alone", {
+  m <- bundled_matcher()
+  hosts <- c("www.example.co.uk", "a.b.c.kobe.jp", "WWW.M\u00fcnchen.DE", "x.y.\u516c\u53f8.cn",
+             "me.github.io", "10.1.2.3", "a..b.com", "\u00e9.\u00f8.co.uk")
+  set.seed(8)
+  index <- sample.int(length(hosts), 5e4, replace = TRUE)
+  # Every URL differs, so only their hosts repeat.
+  urls <- paste0("https://", hosts[index], ":443/p", seq_along(index), "?q=\u00fc")
+  expect_false(vorn:::mostly_repeats(urls))
+  for (fun in list(public_suffix, registrable_domain, is_public_suffix)) {
+    expect_identical(fun(urls, matcher = m), fun(hosts, matcher = m)[index])
+  }
+  parts <- host_parts(hosts, matcher = m)
+  expect_identical(host_parts(urls, matcher = m),
+                   structure(lapply(parts, `[`, index), class = "data.frame",
+                             row.names = c(NA, -5e4L)))
+})
+
 test_that("only a batch whose sample is mostly repeats is hashed whole", {
   n <- 1e5
   distinct <- paste0("h", seq_len(n), ".example.com")
