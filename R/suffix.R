@@ -116,12 +116,18 @@ per_distinct <- function(x, answer) {
     # Plain vector first: unique() would take a matrix's rows, or a class's
     # own method.
     if (!is.null(attributes(x))) attributes(x) <- NULL
-    if (mostly_repeats(x)) {
-      distinct <- unique(x)
-      return(spread(answer(distinct), match(x, distinct)))
-    }
+    r <- repeats_of(x)
+    if (!is.null(r)) return(spread(answer(r$distinct), r$index))
   }
   answer(x)
+}
+
+# The distinct elements of `x` and the position of each element among them,
+# or NULL when `x` is not mostly repeats.
+repeats_of <- function(x) {
+  if (!mostly_repeats(x)) return(NULL)
+  distinct <- unique(x)
+  list(distinct = distinct, index = match(x, distinct))
 }
 
 # Rows `index` of `out`, a vector or a data frame; NA rows are NA.
@@ -165,12 +171,10 @@ lookup <- function(x, section, matcher, columns) {
   host <- normalise_hosts(x)
   wide <- attr(host, "multibyte")
   attr(host, "multibyte") <- NULL
-  index <- NULL
-  if (mostly_repeats(host)) {
-    distinct <- unique(host)
-    index <- match(host, distinct)
-    wide <- unique(index[wide])
-    host <- distinct
+  r <- repeats_of(host)
+  if (!is.null(r)) {
+    wide <- unique(r$index[wide])
+    host <- r$distinct
   }
   multibyte <- NULL
   if (length(wide)) {
@@ -187,7 +191,7 @@ lookup <- function(x, section, matcher, columns) {
     host[none] <- NA_character_
     res <- lapply(res, `[<-`, none, NA_integer_)
   }
-  list(host = host, res = res, multibyte = multibyte, index = index)
+  list(host = host, res = res, multibyte = multibyte, index = r$index)
 }
 
 # Long batches go to the matcher in chunks, so that R can act on a user
