@@ -14,10 +14,8 @@ normalise_hosts <- function(x) {
   x <- check_x(x)
   multibyte <- integer()
   # One anchored pattern for all the tests: a single pass, and no
-  # full-length temporaries to collect afterwards. \z, since $ would also
-  # match before a final newline.
-  todo <- grep("\\A[a-z0-9_-]++(?:\\.[a-z0-9_-]++)*+\\z", x, perl = TRUE, useBytes = TRUE,
-               invert = TRUE)
+  # full-length temporaries to collect afterwards.
+  todo <- grep(clean_host, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
   if (length(todo)) {
     y <- normalise_slow(x[todo])
     x[todo] <- y
@@ -26,6 +24,11 @@ normalise_hosts <- function(x) {
   attr(x, "multibyte") <- multibyte
   x
 }
+
+# Lower-case ASCII labels of letters, digits, '-' and '_' joined by single
+# dots: names the matcher can take as they are. \z, since $ would also
+# match before a final newline.
+clean_host <- "\\A[a-z0-9_-]++(?:\\.[a-z0-9_-]++)*+\\z"
 
 normalise_slow <- function(x) {
   # Strings marked as raw bytes are no text, let alone host names; text in

@@ -51,24 +51,32 @@ m <- psl_matcher()
 handle <- vorn:::matcher_handle(m)
 scale <- 1e6 / length(x)
 
+# The least any answer from R costs: one pattern pass to find the names
+# that need normalising (a pattern is R's cheapest test of characters), the
+# native match, and a new string for every answer that is not the whole
+# name. Cut from the raw names here: the cost is the same.
+cut_at <- vorn:::native_match(handle, x, 2L)$rd_start
+cut_rows <- which(cut_at > 1L)
+r_least <- function() {
+  grep(vorn:::clean_host, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
+  vorn:::native_match(handle, x, 2L)
+  substr(x[cut_rows], cut_at[cut_rows], .Machine$integer.max)
+}
+
 # Every timed call runs `repeats` times, in turn with the others.
 timed <- list(
   floor = function() floor_read(x),
   native = function() vorn:::native_match(handle, x, 2L),
+  r_least = r_least,
   public_suffix = function() public_suffix(x, matcher = m),
   registrable_domain = function() registrable_domain(x, matcher = m),
-  registrable_unchunked = function() {
-    old <- options(vorn.chunk_size = Inf)
-    on.exit(options(old))
-    registrable_domain(x, matcher = m)
-  },
   host_parts = function() host_parts(x, matcher = m),
   logs = function() registrable_domain(logs, matcher = m),
   logs_factor = function() registrable_domain(logs_factor, matcher = m),
   urls = function() registrable_domain(urls, matcher = m)
 )
 times <- matrix(NA_real_, repeats, length(timed), dimnames = list(NULL, names(timed)))
-gc_times <- cpu <- gc_cpu <- times
+gc_times <- times
 libpsl_rounds <- logs_rounds <- vector("list", repeats)
 for (r in seq_len(repeats)) {
   libpsl_rounds[[r]] <- run_libpsl(1)
@@ -80,8 +88,6 @@ for (r in seq_len(repeats)) {
     gc_spent <- gc.time() - gc_before
     times[r, f] <- st[["elapsed"]]
     gc_times[r, f] <- gc_spent[[3]]
-    cpu[r, f] <- st[["user.self"]] + st[["sys.self"]]
-    gc_cpu[r, f] <- gc_spent[[1]] + gc_spent[[2]]
   }
 }
 sec <- apply(times, 2, median) * scale
@@ -89,12 +95,35 @@ loops <- c("registrable_seconds", "both_seconds")
 libpsl[loops] <- apply(do.call(rbind, libpsl_rounds)[, loops, drop = FALSE], 2, median)
 libpsl_logs <- median(vapply(logs_rounds, `[[`, 0, "registrable_seconds"))
 gc_sec <- apply(gc_times, 2, median) * scale
-# Chunking is compared in processor time: time the virtual machine's host
-# takes away shows in elapsed time only. Whether a call sets off one garbage
-# collection more or fewer swings it by a tenth or more, so the time outside
-# the collector is shown too.
-cpu_sec <- apply(cpu, 2, median)
-busy <- apply(cpu - gc_cpu, 2, median)
+
+# Chunking costs less than the machine drifts between calls, and whether a
+# call sets off one garbage collection more moves it by a tenth: medians of
+# separate runs cannot show it. So chunked and unchunked calls run in pairs,
+# which one first alternating, and the median of the pairs' differences is
+# taken, in processor time (time the virtual machine's host takes away shows
+# in elapsed time only).
+unchunked <- function() {
+  old <- options(vorn.chunk_size = Inf)
+  on.exit(options(old))
+  registrable_domain(x, matcher = m)
+}
+cpu_time <- function(f) {
+  invisible(gc())
+  st <- system.time(f(), gcFirst = FALSE)
+  st[["user.self"]] + st[["sys.self"]]
+}
+chunk_pairs <- t(vapply(seq_len(15), function(r) {
+  if (r %% 2 == 1) {
+    c(chunked = cpu_time(timed$registrable_domain), unchunked = cpu_time(unchunked))
+  } else {
+    rev(c(unchunked = cpu_time(unchunked), chunked = cpu_time(timed$registrable_domain)))
+  }
+}, c(chunked = 0, unchunked = 0)))
+chunk_diff <- chunk_pairs[, "chunked"] - chunk_pairs[, "unchunked"]
+# (+ 0 turns a rounded -0 into 0.)
+chunk_share <- function(d) {
+  sprintf("%.1f%%", round(100 * d / median(chunk_pairs[, "unchunked"]), 1) + 0)
+}
 
 # Loading a list is timed in a fresh process, as libpsl's is: in this one,
 # the million names alive would make every garbage collection slower.
@@ -145,6 +174,7 @@ peak_bytes <- as.numeric(system2(rscript, peak_script, stdout = TRUE))
 
 rows <- data.frame(
   figure = c("floor: read names, fill six columns", "native match, six columns",
+             "least an R registrable_domain() can take",
              "public_suffix()", "registrable_domain()", "host_parts()",
              "libpsl psl_registrable_domain", "libpsl unregistrable + registrable",
              "psl_rules(file) + psl_matcher()", "psl_matcher() on the bundled list",
@@ -153,7 +183,7 @@ rows <- data.frame(
              "log-like batch: registrable_domain() on a factor",
              "log-like batch: libpsl psl_registrable_domain",
              "the names as URLs: registrable_domain()"),
-  seconds = c(sec[["floor"]], sec[["native"]], sec[["public_suffix"]],
+  seconds = c(sec[["floor"]], sec[["native"]], sec[["r_least"]], sec[["public_suffix"]],
               sec[["registrable_domain"]], sec[["host_parts"]],
               libpsl[["registrable_seconds"]] * scale, libpsl[["both_seconds"]] * scale,
               load_seconds, bundled_seconds, libpsl[["load_seconds"]],
@@ -161,33 +191,33 @@ rows <- data.frame(
 )
 ratios <- data.frame(
   ratio = c("native / floor", "registrable_domain() / libpsl registrable",
+            "least an R registrable_domain() can take / libpsl registrable",
             "public_suffix() + registrable_domain() / libpsl both",
             "psl_rules(file) + psl_matcher() / libpsl load",
             "psl_matcher() on bundled list / libpsl load",
             "log-like batch: registrable_domain() / libpsl registrable"),
   value = c(sec[["native"]] / sec[["floor"]],
             sec[["registrable_domain"]] / (libpsl[["registrable_seconds"]] * scale),
+            sec[["r_least"]] / (libpsl[["registrable_seconds"]] * scale),
             (sec[["public_suffix"]] + sec[["registrable_domain"]]) /
               (libpsl[["both_seconds"]] * scale),
             load_seconds / libpsl[["load_seconds"]],
             bundled_seconds / libpsl[["load_seconds"]],
             sec[["logs"]] / (libpsl_logs * scale)),
-  goal = c("<= 2.0", "<= 0.5", "<= 0.5", "<= 3", "<= 3", "")
+  goal = c("<= 2.0", "<= 0.5", "", "<= 0.5", "<= 3", "<= 3", "")
 )
 other <- data.frame(
   figure = c("first answer in a fresh R process, above an empty Rscript (processor time)",
              "memory held by a full-list matcher",
              "peak memory of host_parts() on the batch",
-             "cost of chunking in registrable_domain(), processor time outside the collector",
-             "cost of chunking in registrable_domain(), processor time in all",
+             "cost of chunking in registrable_domain(), processor time (median of 15 pairs)",
+             "the same, middle half of the pairs",
              "garbage collection inside registrable_domain()"),
   value = c(sprintf("%.0f ms", first_answer_seconds * 1000),
             sprintf("%.2f MB", matcher_bytes / 2^20),
             sprintf("%.0f MB", peak_bytes / 2^20),
-            sprintf("%.1f%%", 100 * (busy[["registrable_domain"]] /
-                                       busy[["registrable_unchunked"]] - 1)),
-            sprintf("%.1f%%", 100 * (cpu_sec[["registrable_domain"]] /
-                                       cpu_sec[["registrable_unchunked"]] - 1)),
+            chunk_share(median(chunk_diff)),
+            paste(chunk_share(quantile(chunk_diff, c(0.25, 0.75))), collapse = " to "),
             sprintf("%.3f s", gc_sec[["registrable_domain"]])),
   goal = c("<= 60 ms", "<= 4 MB", "", "< 2%", "", "")
 )
@@ -208,12 +238,12 @@ md <- c(
 writeLines(md, "bench/results.md")
 cat(md, sep = "\n")
 
-png("bench/results.png", width = 900, height = 420)
-par(mar = c(4, 19, 2, 1))
-batch <- rows[1:7, ]
+png("bench/results.png", width = 960, height = 420)
+par(mar = c(4, 21, 2, 1))
+batch <- rows[1:8, ]
 barplot(rev(batch$seconds), names.arg = rev(batch$figure), horiz = TRUE, las = 1,
-        col = rev(c("grey70", "steelblue", "steelblue", "steelblue", "steelblue",
+        col = rev(c("grey70", "steelblue", "grey70", "steelblue", "steelblue", "steelblue",
                     "darkorange", "darkorange")),
         xlab = "seconds per 1M names (lower is better)",
-        main = "vorn (blue) against libpsl (orange) and the floor (grey)")
+        main = "vorn (blue) against libpsl (orange) and the floors (grey)")
 invisible(dev.off())
