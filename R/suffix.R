@@ -195,7 +195,8 @@ lookup <- function(x, section, matcher, columns) {
 }
 
 # Long batches go to the matcher in chunks, so that R can act on a user
-# interrupt between them; interactive sessions see a progress bar. Only
+# interrupt between them; a batch of a million names or more shows a
+# progress bar (option vorn.progress, by default in interactive sessions). Only
 # the `columns` asked for are kept, and attribute "default" holds the rows
 # that the default rule decided (found chunk by chunk: a full-length kind
 # column would only be read once).
@@ -208,7 +209,8 @@ match_chunked <- function(handle, host, filter, columns) {
   }
   starts <- as.integer(seq.int(1, n, by = size))
   parts <- defaults <- vector("list", length(starts))
-  bar <- n >= 1e6 && interactive() && requireNamespace("cli", quietly = TRUE)
+  bar <- n >= 1e6 && isTRUE(getOption("vorn.progress", interactive())) &&
+    requireNamespace("cli", quietly = TRUE)
   if (bar) {
     id <- cli::cli_progress_bar("Matching host names", total = n, .auto_close = FALSE)
     on.exit(cli::cli_progress_done(id = id), add = TRUE)

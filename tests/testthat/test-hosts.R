@@ -210,6 +210,31 @@ test_that("a long batch can be interrupted and leaves nothing behind", {
   expect_identical(registrable_domain("www.example.co.uk", matcher = m), "example.co.uk")
 })
 
+test_that("a batch of a million names shows a progress bar when asked, and only then", {
+  skip_on_cran()
+  skip_if_not_installed("cli")
+  m <- bundled_matcher()
+  x <- paste0("h", seq_len(1e6), ".example.co.uk")
+  # cli's logger prints each step of a bar as a line, at once.
+  old <- options(vorn.chunk_size = 2.5e5, cli.progress_show_after = 0,
+                 cli.progress_handlers_only = "logger", vorn.progress = TRUE)
+  on.exit(options(old), add = TRUE)
+  shown <- capture.output(got <- registrable_domain(x, matcher = m))
+  expect_identical(unique(got), "example.co.uk")
+  steps <- sub("^\\S+ \\S+ ", "", shown)
+  expect_identical(steps[1], "0/1000000 created")
+  # cli throttles the updates it reports: any one of the chunks' will do.
+  expect_true(any(steps %in% sprintf("%d/1000000 updated", c(2.5e5, 5e5, 7.5e5, 1e6))))
+  expect_identical(steps[length(steps)], "1000000/1000000 terminated (done)")
+
+  options(vorn.progress = FALSE)
+  expect_identical(capture.output(got <- registrable_domain(x, matcher = m)), character())
+  # Short batches never show one.
+  options(vorn.progress = TRUE, vorn.chunk_size = 10)
+  expect_identical(capture.output(got <- registrable_domain(x[1:1000], matcher = m)),
+                   character())
+})
+
 test_that("names are lower-cased exactly as tolower() does, and only where needed", {
   # Every code point tolower() changes must be caught by the byte pattern
   # that decides which names go through it.
