@@ -18,7 +18,7 @@
 #' `vorn.chunk_size` (default 100000) is how many names go to the compiled
 #' matcher at a time, between which R can act on a user interrupt and a
 #' progress bar moves; `Inf` turns chunking off, which saves the copies R
-#' makes of each chunk (about 1% of a long batch's processor time);
+#' makes of each chunk (a few per cent of a long batch's processor time);
 #' `vorn.progress` (default: whether the session is interactive) whether
 #' batches of a million names or more show a progress bar (with the cli
 #' package).
