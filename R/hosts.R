@@ -155,10 +155,13 @@ check_x <- function(x) {
 url_host <- function(x, wide) {
   # The match is the host itself: after an optional scheme, "//" and user
   # info (up to the last "@"), before an optional port and the first "/",
-  # "?" or "#". Atomic and possessive throughout: the engine never
-  # backtracks, so no other reading of a string is ever tried.
+  # "?" or "#". A character no host may hold ends the host where neither a
+  # port nor a path follows, so such a string does not match at all. Atomic
+  # and possessive throughout: the engine never backtracks, so no other
+  # reading of a string is ever tried.
   pattern <- paste0("\\A(?>(?:[A-Za-z][A-Za-z0-9+.-]*+://)?(?://)?(?:[^/?#@\\n]*+@)*+)",
-                    "\\K[^/?#@:\\n]*+(?=(?::[0-9]*+)?(?:[/?#][^\\n]*+)?\\z)")
+                    "\\K[^/?#@:\\[\\]", forbidden_in_host, "]*+",
+                    "(?=(?::[0-9]*+)?(?:[/?#][^\\n]*+)?\\z)")
   at <- regexpr(pattern, x, perl = TRUE, useBytes = TRUE)
   first <- as.integer(at)
   first[first < 0L] <- NA_integer_
@@ -175,8 +178,6 @@ url_host <- function(x, wide) {
     last[chars] <- at + attr(at, "match.length") - 1L
   }
   if (length(cut)) x[cut] <- substr(x[cut], first[cut], last[cut])
-  x[grepl(paste0("[:\\[\\]", forbidden_in_host, "]"), x, perl = TRUE, useBytes = TRUE)] <-
-    NA_character_
   x
 }
 
