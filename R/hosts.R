@@ -66,8 +66,16 @@ normalise_slow <- function(x) {
   if (length(dot)) x[dot] <- substr(x[dot], 1L, nchar(x[dot]) - 1L)
 
   # An empty name or label: the screen's pattern with any byte but a dot.
-  x[grep("\\A[^.]++(?:\\.[^.]++)*+\\z", x, perl = TRUE, useBytes = TRUE, invert = TRUE)] <-
-    NA_character_
+  # URL hosts were checked as they were cut out.
+  empty <- function(v) {
+    grep("\\A[^.]++(?:\\.[^.]++)*+\\z", v, perl = TRUE, useBytes = TRUE, invert = TRUE)
+  }
+  if (length(special)) {
+    plain <- seq_along(x)[-special]
+    x[plain[empty(x[plain])]] <- NA_character_
+  } else {
+    x[empty(x)] <- NA_character_
+  }
   # Lower-casing and dropping URL parts never add a non-ASCII byte: the
   # names found above are all that can need byte-aware substrings.
   attr(x, "multibyte") <- multibyte
@@ -149,18 +157,21 @@ check_x <- function(x) {
 }
 
 # The host of URL-like strings `x` (UTF-8 or ASCII; `wide` marks those that
-# are not ASCII), NA where it holds a character no host name may: IPv6
-# literals, a port that is not a number and whitespace among them. A string
-# with a line break anywhere is no URL (a log record cut in two, say).
+# are not ASCII), NA where it holds a character no host name may (IPv6
+# literals, a port that is not a number and whitespace among them) or an
+# empty label; one trailing dot is kept. A string with a line break anywhere
+# is no URL (a log record cut in two, say).
 url_host <- function(x, wide) {
   # The match is the host itself: after an optional scheme, "//" and user
   # info (up to the last "@"), before an optional port and the first "/",
-  # "?" or "#". A character no host may hold ends the host where neither a
-  # port nor a path follows, so such a string does not match at all. Atomic
-  # and possessive throughout: the engine never backtracks, so no other
-  # reading of a string is ever tried.
+  # "?" or "#". The host is labels joined by single dots, and a character
+  # no label may hold, or an empty label, ends it where neither a port nor
+  # a path follows: such a string does not match at all. Atomic and
+  # possessive throughout: the engine never backtracks, so no other reading
+  # of a string is ever tried.
+  label <- paste0("[^./?#@:\\[\\]", forbidden_in_host, "]++")
   pattern <- paste0("\\A(?>(?:[A-Za-z][A-Za-z0-9+.-]*+://)?(?://)?(?:[^/?#@\\n]*+@)*+)",
-                    "\\K[^/?#@:\\[\\]", forbidden_in_host, "]*+",
+                    "\\K", label, "(?:\\.", label, ")*+\\.?+",
                     "(?=(?::[0-9]*+)?(?:[/?#][^\\n]*+)?\\z)")
   at <- regexpr(pattern, x, perl = TRUE, useBytes = TRUE)
   first <- as.integer(at)

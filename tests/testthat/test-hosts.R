@@ -57,7 +57,9 @@ test_that("URL hosts agree with a step-by-step model on random strings", {
     x <- sub("^.*@", "", x)
     if (startsWith(x, "[") || grepl(":.*:", x)) return(NA_character_)
     x <- sub(":[0-9]*$", "", x)
-    if (grepl("[\\[\\]: \\x00-\\x1f\\x7f<>\\\\^|\"'`{}%]", x, perl = TRUE)) NA_character_ else x
+    if (grepl("[\\[\\]: \\x00-\\x1f\\x7f<>\\\\^|\"'`{}%]", x, perl = TRUE)) return(NA_character_)
+    # Empty labels: all but one trailing dot.
+    if (!grepl("^[^.]+(\\.[^.]+)*\\.?$", x)) NA_character_ else x
   }
   set.seed(11)
   alphabet <- c("a", "b", ".", ":", "/", "?", "#", "@", "[", "]", "1", "8", " ", "\t",
