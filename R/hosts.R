@@ -33,16 +33,21 @@ clean_host <- "\\A[a-z0-9_-]++(?:\\.[a-z0-9_-]++)*+\\z"
 normalise_slow <- function(x) {
   # Strings marked as raw bytes are no text, let alone host names; text in
   # another encoding is converted, and what is not valid UTF-8 is dropped.
-  # Non-ASCII bytes are all that can make a string need either, so this
-  # runs here and not over every name.
-  x[Encoding(x) == "bytes"] <- NA_character_
-  x <- enc2utf8(x)
-  x[!validUTF8(x)] <- NA_character_
+  # Non-ASCII bytes are all that can make a string need either (R never
+  # marks an ASCII string), so this runs only over the strings with one.
+  wide <- has_non_ascii(x)
+  if (any(wide)) {
+    rows <- which(wide)
+    y <- x[rows]
+    y[Encoding(y) == "bytes"] <- NA_character_
+    y <- enc2utf8(y)
+    y[!validUTF8(y)] <- NA_character_
+    x[rows] <- y
+    wide[rows[is.na(y)]] <- FALSE
+  }
 
   # From here on every string is UTF-8, so byte-level patterns are exact
   # and skip R's per-string encoding checks.
-
-  wide <- has_non_ascii(x)
 
   # URL delimiters and characters no host name may hold: one test finds
   # them all.
