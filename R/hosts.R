@@ -51,8 +51,7 @@ normalise_slow <- function(x) {
 
   # URL delimiters and characters no host name may hold: one test finds
   # them all.
-  special <- which(grepl(paste0("[/:?#@\\[\\]", forbidden_in_host, "]"), x,
-                         perl = TRUE, useBytes = TRUE))
+  special <- which(grepl(paste0("[", not_in_host, "]"), x, perl = TRUE, useBytes = TRUE))
   if (length(special)) {
     x[special] <- url_host(x[special], wide[special])
     # Dropping URL parts may drop every non-ASCII byte a string held.
@@ -151,6 +150,10 @@ make_upper_pattern <- function() {
 # patterns would otherwise read \s by the locale's tables.
 forbidden_in_host <- " \\x00-\\x1f\\x7f<>\\\\^|\"'`{}%"
 
+# URL delimiters and the characters above, as a class body: a string with
+# none of them is no URL, and url_host() ends a host label at any of them.
+not_in_host <- paste0("/?#@:\\[\\]", forbidden_in_host)
+
 check_x <- function(x) {
   if (is.factor(x)) x <- as.character(x)
   if (!is.character(x)) {
@@ -174,7 +177,7 @@ url_host <- function(x, wide) {
   # a path follows: such a string does not match at all. Atomic and
   # possessive throughout: the engine never backtracks, so no other reading
   # of a string is ever tried.
-  label <- paste0("[^./?#@:\\[\\]", forbidden_in_host, "]++")
+  label <- paste0("[^.", not_in_host, "]++")
   pattern <- paste0("\\A(?>(?:[A-Za-z][A-Za-z0-9+.-]*+://)?(?://)?(?:[^/?#@\\n]*+@)*+)",
                     "\\K", label, "(?:\\.", label, ")*+\\.?+",
                     "(?=(?::[0-9]*+)?(?:[/?#][^\\n]*+)?\\z)")
