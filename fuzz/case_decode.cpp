@@ -23,24 +23,28 @@ class ByteReader {
 // Most bytes pick from a tiny alphabet so rules and names collide often;
 // it has an empty label, a two-byte UTF-8 label and the characters that
 // mean something in list syntax, which must be plain bytes here. Thirty
-// more labels let one trie node outgrow small tables, and the last ten
-// probe the child map's edges: two labels with the same 32-bit FNV-1a hash
-// (the one ChildMap uses), and labels just under, at and over the length
-// kept inline, some sharing long prefixes.
+// more labels, of 2 to 12 bytes, let one trie node outgrow small tables and
+// cross the 8-byte word the child map reads labels by; the last ten probe
+// the map's edges: two labels of one length with the same 32-bit hash (the
+// one ChildMap uses), and labels just under, at and over the length kept
+// inline, some sharing long prefixes.
 std::string LabelFor(uint8_t b) {
   static const char* const kSmall[] = {"a", "b", "", "\xc3\xa9", "*", "!"};
   constexpr int kSmallSpan = 216;  // a multiple of 6
   constexpr int kWideSpan = 30;
   if (b < kSmallSpan) return kSmall[b % 6];
-  if (b < kSmallSpan + kWideSpan) return "x" + std::to_string(b - kSmallSpan);
+  if (b < kSmallSpan + kWideSpan) {
+    const int i = b - kSmallSpan;
+    return "x" + std::to_string(i) + std::string(i % 10, 'y');
+  }
   const std::string a16(16, 'a');
   const std::string e8 =
       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";
   switch (b - kSmallSpan - kWideSpan) {
     case 0:
-      return "afzcay";
+      return "ymjuma";
     case 1:
-      return "appblg";
+      return "cdwnez";
     case 2:
       return std::string(15, 'a');
     case 3:

@@ -229,6 +229,67 @@ void RunDeepKey(Tally& tally) {
   tally.Record("deep key of 1000000 labels", error);
 }
 
+// Every label's key read in place from a name must equal the key of the
+// label alone (the trie is built from lone labels and walked in names), and
+// two keys kept as words must be equal exactly when the labels are. Names
+// sit in buffers of exactly their size, so ASan reports any read past them.
+// The dot search is checked at every end position along the way.
+void RunLabelKeys(uint32_t seed, Tally& tally) {
+  std::mt19937 rng(seed);
+  std::string error;
+  std::string previous_label = "";
+  vorn::LabelKey previous = vorn::label_key(previous_label);
+  for (int round = 0; round < 20000 && error.size() < 2000; ++round) {
+    const size_t size = rng() % 41;
+    std::unique_ptr<char[]> data(new char[size == 0 ? 1 : size]);
+    for (size_t i = 0; i < size; ++i) {
+      // Mostly dots and a few letters, so labels of every short length and
+      // repeated labels both turn up; sometimes any byte.
+      const uint32_t r = rng() % 16;
+      data[i] = r < 3 ? '.' : r < 15 ? "ab"[r % 2] : static_cast<char>(rng());
+    }
+    const std::string name(data.get(), size);
+    for (size_t end = 0; end <= size; ++end) {
+      const size_t dot = name.rfind('.', end == 0 ? 0 : end - 1);
+      const int64_t want = end == 0 || dot == std::string::npos
+                               ? -1
+                               : static_cast<int64_t>(dot);
+      if (vorn::rfind_dot(data.get(), end) != want) {
+        error += "  rfind_dot(" + vorn_fuzz::EscapeBytes(name) + ", " +
+                 std::to_string(end) + ") != " + std::to_string(want) + "\n";
+      }
+    }
+    size_t start = 0;
+    for (;;) {
+      size_t end = name.find('.', start);
+      if (end == std::string::npos) end = size;
+      const std::string label = name.substr(start, end - start);
+      const vorn::LabelKey in_place =
+          vorn::label_key(data.get(), start, end, size);
+      const vorn::LabelKey alone = vorn::label_key(label);
+      const bool words = label.size() <= vorn::kLabelInline;
+      if (in_place.hash != alone.hash || in_place.length != alone.length ||
+          (words && (in_place.w0 != alone.w0 || in_place.w1 != alone.w1))) {
+        error += "  label " + vorn_fuzz::EscapeBytes(label) + " of " +
+                 vorn_fuzz::EscapeBytes(name) + ": key in place differs\n";
+      }
+      if (words && previous_label.size() <= vorn::kLabelInline &&
+          (label == previous_label) !=
+              (alone.length == previous.length && alone.w0 == previous.w0 &&
+               alone.w1 == previous.w1)) {
+        error += "  labels " + vorn_fuzz::EscapeBytes(label) + " and " +
+                 vorn_fuzz::EscapeBytes(previous_label) +
+                 ": words disagree with bytes\n";
+      }
+      previous_label = label;
+      previous = alone;
+      if (end == size) break;
+      start = end + 1;
+    }
+  }
+  tally.Record("label keys in place and alone", error);
+}
+
 void Show(const std::string& file) {
   const std::vector<uint8_t> bytes = ReadFile(file);
   const vorn_fuzz::FuzzCase c =
@@ -272,6 +333,7 @@ int main(int argc, char** argv) {
   Tally tally;
   RunExamples(tally);
   RunDeepKey(tally);
+  RunLabelKeys(seed, tally);
   for (const std::string& dir : corpora) ReplayCorpus(dir, tally);
   RunRandom(random_cases, seed, tally);
   std::printf("%d passed, %d failed\n", tally.passed, tally.failed);

@@ -57,20 +57,16 @@ MatchResult match_host(const RuleNode& root, std::string_view text,
   // Labels are taken right to left straight from the text: `end` is one past
   // the current label, and the label starts after the dot before it.
   const char* data = text.data();
-  size_t end = text.size();
+  const size_t size = text.size();
+  size_t end = size;
   const RuleNode* node = &root;
   LabelStarts starts(text);
   for (int d = 1;; ++d) {
-    // Scan back to the dot before this label, hashing the label on the way.
-    uint32_t h = ChildMap::kHashSeed;
-    int64_t dot = static_cast<int64_t>(end) - 1;
-    for (; dot >= 0 && data[dot] != '.'; --dot) {
-      h = ChildMap::hash_step(h, static_cast<unsigned char>(data[dot]));
-    }
+    const int64_t dot = rfind_dot(data, end);
     const size_t start = static_cast<size_t>(dot + 1);
     starts.record(d, static_cast<int64_t>(start));
     if (node->children.empty()) break;
-    node = node->children.find_hashed(text.substr(start, end - start), h);
+    node = node->children.find(label_key(data, start, end, size));
     if (node == nullptr) break;
 
     if (use_icann && node->icann_exception &&

@@ -16,7 +16,7 @@ void ChildMap::free_slots() noexcept {
   for (uint32_t i = 0; i < capacity_; ++i) {
     Slot& slot = slots_[i];
     if (slot.child != nullptr) {
-      if (slot.length > kInline) delete[] slot.heap_text;
+      if (slot.length > kLabelInline) delete[] slot.text.heap;
       delete slot.child;  // only reached for a map that still owns children
     }
   }
@@ -43,26 +43,25 @@ void ChildMap::grow() {
 }
 
 RuleNode& ChildMap::get_or_insert(std::string_view label) {
-  const uint32_t h = hash(label);
-  if (const RuleNode* found = find_hashed(label, h)) {
+  if (label.size() > UINT32_MAX) throw std::length_error("label too long");
+  const LabelKey key = label_key(label);
+  if (const RuleNode* found = find(key)) {
     return *const_cast<RuleNode*>(found);
   }
-  if (label.size() > UINT32_MAX) throw std::length_error("label too long");
   if ((size_ + 1) * 4 > capacity_ * 3) grow();
 
   // Allocate everything before touching the table, so a failure leaves the
   // map as it was.
   auto child = std::make_unique<RuleNode>();
-  std::unique_ptr<char[]> heap;
   Slot slot{};
-  slot.hash = h;
-  slot.length = static_cast<uint32_t>(label.size());
-  if (label.size() > kInline) {
-    heap.reset(new char[label.size()]);
-    std::memcpy(heap.get(), label.data(), label.size());
-    slot.heap_text = heap.release();
-  } else if (!label.empty()) {
-    std::memcpy(slot.inline_text, label.data(), label.size());
+  slot.hash = key.hash;
+  slot.length = key.length;
+  if (label.size() > kLabelInline) {
+    slot.text.heap = new char[label.size()];
+    std::memcpy(slot.text.heap, label.data(), label.size());
+  } else {
+    slot.text.words[0] = key.w0;
+    slot.text.words[1] = key.w1;
   }
   slot.child = child.release();
   place(slots_, capacity_ - 1, slot);
@@ -76,7 +75,7 @@ void ChildMap::release_children(std::vector<std::unique_ptr<RuleNode>>& out) {
     if (slot.child == nullptr) continue;
     out.emplace_back(slot.child);
     slot.child = nullptr;
-    if (slot.length > kInline) delete[] slot.heap_text;
+    if (slot.length > kLabelInline) delete[] slot.text.heap;
   }
   delete[] slots_;
   slots_ = nullptr;

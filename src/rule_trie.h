@@ -14,19 +14,102 @@
 // for the empty name and never carries a flag.
 //
 // Children live in a small open-addressing hash table keyed by the label's
-// bytes. Lookups take a string_view, so walking a host name never copies a
-// label. A finished trie is never modified.
+// bytes. Lookups take a LabelKey read straight from the host name, so
+// walking a name never copies a label. A finished trie is never modified.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "labels.h"
+
 namespace vorn {
 
 struct RuleNode;
+
+// Labels of up to this many bytes, almost all of them, are kept and
+// compared as two words.
+constexpr size_t kLabelInline = 16;
+
+// A label ready for lookup: its bytes as two little-endian words, zero
+// beyond its end, its length and its hash.
+struct LabelKey {
+  uint64_t w0;
+  uint64_t w1;
+  const char* data;  // the label's first byte
+  uint32_t length;
+  uint32_t hash;
+};
+
+namespace internal {
+
+constexpr uint64_t kMul0 = 0x9e3779b97f4a7c15ull;
+constexpr uint64_t kMul1 = 0xc2b2ae3d27d4eb4full;
+
+// Two multiplications that run side by side, then the high half folded
+// into the low half, which picks the bucket.
+inline uint32_t mix(uint64_t a, uint64_t b, uint64_t length) noexcept {
+  const uint64_t x = a * kMul0 ^ (b + length) * kMul1;
+  return static_cast<uint32_t>(x ^ (x >> 32));
+}
+
+}  // namespace internal
+
+// The key of the label data[start, end), where data[0, size) may be read:
+// short labels are read as whole words from around them, the bytes outside
+// masked off. The result depends on the label's bytes alone.
+inline LabelKey label_key(const char* data, size_t start, size_t end,
+                          size_t size) noexcept {
+  LabelKey key;
+  const size_t length = end - start;
+  key.data = data + start;
+  key.length = static_cast<uint32_t>(length);
+  key.w1 = 0;
+  if (length == 0) {
+    key.w0 = 0;
+  } else if (length <= 8) {
+    if (end >= 8) {
+      // The word that ends with the label, its leading bytes shifted out.
+      key.w0 = load_le64(data + end - 8) >> (64 - 8 * length);
+    } else if (start + 8 <= size) {
+      // The word that starts with the label, its trailing bytes masked.
+      key.w0 = length == 8 ? load_le64(data + start)
+                           : load_le64(data + start) &
+                                 ((uint64_t{1} << (8 * length)) - 1);
+    } else {
+      key.w0 = 0;
+      for (size_t i = length; i-- > 0;) {
+        key.w0 = key.w0 << 8 | static_cast<unsigned char>(key.data[i]);
+      }
+    }
+  } else {
+    // Both words lie inside the label; the second overlaps the first.
+    key.w0 = load_le64(key.data);
+    const uint64_t last = load_le64(data + end - 8);
+    if (length <= kLabelInline) {
+      key.w1 = last >> (8 * (kLabelInline - length));
+    } else {
+      // Long labels are compared by their bytes; their hash folds in every
+      // word between the first and the last.
+      uint64_t folded = key.w0;
+      for (size_t i = 8; i + 8 < length; i += 8) {
+        folded = (folded * internal::kMul0) ^ load_le64(key.data + i);
+      }
+      key.hash = internal::mix(folded, last, length);
+      return key;
+    }
+  }
+  key.hash = internal::mix(key.w0, key.w1, length);
+  return key;
+}
+
+inline LabelKey label_key(std::string_view label) noexcept {
+  return label_key(label.data(), 0, label.size(), label.size());
+}
 
 // Hash map from label text to an exclusively owned child node.
 //
@@ -41,21 +124,24 @@ class ChildMap {
   ChildMap& operator=(const ChildMap&) = delete;
   ~ChildMap();
 
-  // The child under exactly `label`, or nullptr. Never creates an entry.
-  const RuleNode* find(std::string_view label) const noexcept {
-    return find_hashed(label, hash(label));
-  }
-
-  // The same, with `h` = hash(label) already computed by the caller.
-  const RuleNode* find_hashed(std::string_view label,
-                              uint32_t h) const noexcept {
+  // The child under exactly the key's label, or nullptr. Never creates an
+  // entry.
+  const RuleNode* find(const LabelKey& key) const noexcept {
     if (size_ == 0) return nullptr;
     const uint32_t mask = capacity_ - 1;
-    for (uint32_t i = h & mask;; i = (i + 1) & mask) {
+    for (uint32_t i = key.hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.child == nullptr) return nullptr;
-      if (slot.hash == h && slot.label() == label) return slot.child;
+      if (slot.hash == key.hash && slot.length == key.length &&
+          (key.length <= kLabelInline
+               ? slot.text.words[0] == key.w0 && slot.text.words[1] == key.w1
+               : std::memcmp(slot.text.heap, key.data, key.length) == 0)) {
+        return slot.child;
+      }
     }
+  }
+  const RuleNode* find(std::string_view label) const noexcept {
+    return find(label_key(label));
   }
 
   // The child under `label`, created empty when missing.
@@ -67,36 +153,15 @@ class ChildMap {
   // Moves every child out (for iterative teardown) and empties the map.
   void release_children(std::vector<std::unique_ptr<RuleNode>>& out);
 
-  // FNV-1a over the label's bytes from last to first: labels are short, so
-  // a byte loop beats anything wider, and the matcher computes it while it
-  // scans a host name backwards for the next dot.
-  static constexpr uint32_t kHashSeed = 2166136261u;
-  static constexpr uint32_t hash_step(uint32_t h, unsigned char c) noexcept {
-    return (h ^ c) * 16777619u;
-  }
-  static uint32_t hash(std::string_view s) noexcept {
-    uint32_t h = kHashSeed;
-    for (size_t i = s.size(); i-- > 0;) {
-      h = hash_step(h, static_cast<unsigned char>(s[i]));
-    }
-    return h;
-  }
-
  private:
-  static constexpr uint32_t kInline = 16;
   struct Slot {
     uint32_t hash;
     uint32_t length;
     union {
-      char inline_text[kInline];
-      char* heap_text;  // owned, for labels longer than kInline
-    };
+      uint64_t words[2];  // as in LabelKey, for labels of up to kLabelInline
+      char* heap;         // owned, for longer labels
+    } text;
     RuleNode* child;  // owned; nullptr marks an empty slot
-
-    std::string_view label() const noexcept {
-      return std::string_view(length <= kInline ? inline_text : heap_text,
-                              length);
-    }
   };
 
   void grow();
