@@ -50,6 +50,9 @@ floor_read <- load_floor()
 m <- psl_matcher()
 handle <- vorn:::matcher_handle(m)
 scale <- 1e6 / length(x)
+# A matcher of one rule that no name reaches: every walk ends at the
+# top-level label, so this times all of a match but the walk down the trie.
+handle_one <- vorn:::matcher_handle(psl_matcher(psl_rules(text = "no-name-ends-here")))
 
 # The least any answer from R costs: one pattern pass to find the names
 # that need normalising (a pattern is R's cheapest test of characters), the
@@ -67,6 +70,7 @@ r_least <- function() {
 timed <- list(
   floor = function() floor_read(x),
   native = function() vorn:::native_match(handle, x, 2L),
+  native_one = function() vorn:::native_match(handle_one, x, 2L),
   r_least = r_least,
   public_suffix = function() public_suffix(x, matcher = m),
   registrable_domain = function() registrable_domain(x, matcher = m),
@@ -174,6 +178,7 @@ peak_bytes <- as.numeric(system2(rscript, peak_script, stdout = TRUE))
 
 rows <- data.frame(
   figure = c("floor: read names, fill six columns", "native match, six columns",
+             "native match, a matcher of one rule no name reaches",
              "least an R registrable_domain() can take",
              "public_suffix()", "registrable_domain()", "host_parts()",
              "libpsl psl_registrable_domain", "libpsl unregistrable + registrable",
@@ -183,20 +188,21 @@ rows <- data.frame(
              "log-like batch: registrable_domain() on a factor",
              "log-like batch: libpsl psl_registrable_domain",
              "the names as URLs: registrable_domain()"),
-  seconds = c(sec[["floor"]], sec[["native"]], sec[["r_least"]], sec[["public_suffix"]],
+  seconds = c(sec[["floor"]], sec[["native"]], sec[["native_one"]], sec[["r_least"]], sec[["public_suffix"]],
               sec[["registrable_domain"]], sec[["host_parts"]],
               libpsl[["registrable_seconds"]] * scale, libpsl[["both_seconds"]] * scale,
               load_seconds, bundled_seconds, libpsl[["load_seconds"]],
               sec[["logs"]], sec[["logs_factor"]], libpsl_logs * scale, sec[["urls"]])
 )
 ratios <- data.frame(
-  ratio = c("native / floor", "registrable_domain() / libpsl registrable",
+  ratio = c("native / floor", "native, a matcher of one rule / floor",
+            "registrable_domain() / libpsl registrable",
             "least an R registrable_domain() can take / libpsl registrable",
             "public_suffix() + registrable_domain() / libpsl both",
             "psl_rules(file) + psl_matcher() / libpsl load",
             "psl_matcher() on bundled list / libpsl load",
             "log-like batch: registrable_domain() / libpsl registrable"),
-  value = c(sec[["native"]] / sec[["floor"]],
+  value = c(sec[["native"]] / sec[["floor"]], sec[["native_one"]] / sec[["floor"]],
             sec[["registrable_domain"]] / (libpsl[["registrable_seconds"]] * scale),
             sec[["r_least"]] / (libpsl[["registrable_seconds"]] * scale),
             (sec[["public_suffix"]] + sec[["registrable_domain"]]) /
@@ -204,7 +210,7 @@ ratios <- data.frame(
             load_seconds / libpsl[["load_seconds"]],
             bundled_seconds / libpsl[["load_seconds"]],
             sec[["logs"]] / (libpsl_logs * scale)),
-  goal = c("<= 2.0", "<= 0.5", "", "<= 0.5", "<= 3", "<= 3", "")
+  goal = c("<= 2.0", "", "<= 0.5", "", "<= 0.5", "<= 3", "<= 3", "")
 )
 other <- data.frame(
   figure = c("first answer in a fresh R process, above an empty Rscript (processor time)",
@@ -238,12 +244,12 @@ md <- c(
 writeLines(md, "bench/results.md")
 cat(md, sep = "\n")
 
-png("bench/results.png", width = 960, height = 420)
-par(mar = c(4, 21, 2, 1))
-batch <- rows[1:8, ]
+png("bench/results.png", width = 1040, height = 440)
+par(mar = c(4, 26, 2, 1))
+batch <- rows[1:9, ]
 barplot(rev(batch$seconds), names.arg = rev(batch$figure), horiz = TRUE, las = 1,
-        col = rev(c("grey70", "steelblue", "grey70", "steelblue", "steelblue", "steelblue",
-                    "darkorange", "darkorange")),
+        col = rev(c("grey70", "steelblue", "grey70", "grey70", "steelblue", "steelblue",
+                    "steelblue", "darkorange", "darkorange")),
         xlab = "seconds per 1M names (lower is better)",
         main = "vorn (blue) against libpsl (orange) and the floors (grey)")
 invisible(dev.off())
