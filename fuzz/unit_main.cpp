@@ -251,9 +251,8 @@ void RunLabelKeys(uint32_t seed, Tally& tally) {
     const std::string name(data.get(), size);
     for (size_t end = 0; end <= size; ++end) {
       const size_t dot = name.rfind('.', end == 0 ? 0 : end - 1);
-      const int64_t want = end == 0 || dot == std::string::npos
-                               ? -1
-                               : static_cast<int64_t>(dot);
+      const int64_t want =
+          end == 0 || dot == std::string::npos ? -1 : static_cast<int64_t>(dot);
       if (vorn::rfind_dot(data.get(), end) != want) {
         error += "  rfind_dot(" + vorn_fuzz::EscapeBytes(name) + ", " +
                  std::to_string(end) + ") != " + std::to_string(want) + "\n";
