@@ -5,7 +5,7 @@ R ?= Rscript
 APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-testthat publicsuffix psl
 CHECK_PACKAGES = r-cran-knitr r-cran-rmarkdown r-cran-cli pandoc qpdf
 
-.PHONY: deps apt install demo test bench valgrind memcheck check sanitize
+.PHONY: deps apt install demo test bench bench-walk valgrind memcheck check sanitize
 
 deps:
 	@$(MAKE) --no-print-directory apt PACKAGES="$(APT_PACKAGES)"
@@ -35,6 +35,10 @@ test: install
 bench: install
 	@dpkg -s libpsl-dev >/dev/null 2>&1 || apt-get install -y -qq libpsl-dev
 	$(R) bench/bench.R
+
+# The native walk alone, outside R: steadier than any figure taken in R.
+bench-walk: install
+	bash bench/walk.sh
 
 valgrind: install
 	bash tools/valgrind.sh
