@@ -50,9 +50,9 @@ void time_walks(const char* what, const vorn::RuleNode& root,
       checksum += int64_t{r.ps_depth} + r.kind + r.section + r.ps_start +
                   r.rd_start + r.ps1_start;
     }
-    seconds.push_back(std::chrono::duration<double>(
-                          std::chrono::steady_clock::now() - start)
-                          .count());
+    seconds.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   std::printf("%-40s %.4f s per %zu names (checksum %lld)\n", what,
               *std::min_element(seconds.begin(), seconds.end()), names.size(),
