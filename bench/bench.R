@@ -126,8 +126,9 @@ chunk_pairs <- t(vapply(seq_len(15), function(r) {
 chunk_diff <- chunk_pairs[, "chunked"] - chunk_pairs[, "unchunked"]
 # Chunking changes only the match step, a sixth of a call, so pairs of that
 # step alone are far less noisy; their median difference is set against a
-# whole call's time. (The step's extra garbage, some 12 MB, is collected
-# later in a call: only the pairs of whole calls above count it.)
+# whole call's time. (The step's extra garbage, the chunks' copies of the
+# names, 8 MB per million, is collected later: only the pairs of whole calls
+# above count that.)
 normalised <- vorn:::normalise_hosts(x)
 attr(normalised, "multibyte") <- NULL
 match_step <- function(size) {
@@ -209,8 +210,8 @@ rows <- data.frame(
              "log-like batch: registrable_domain() on a factor",
              "log-like batch: libpsl psl_registrable_domain",
              "the names as URLs: registrable_domain()"),
-  seconds = c(sec[["floor"]], sec[["native"]], sec[["native_one"]], sec[["r_least"]], sec[["public_suffix"]],
-              sec[["registrable_domain"]], sec[["host_parts"]],
+  seconds = c(sec[["floor"]], sec[["native"]], sec[["native_one"]], sec[["r_least"]],
+              sec[["public_suffix"]], sec[["registrable_domain"]], sec[["host_parts"]],
               libpsl[["registrable_seconds"]] * scale, libpsl[["both_seconds"]] * scale,
               load_seconds, bundled_seconds, libpsl[["load_seconds"]],
               sec[["logs"]], sec[["logs_factor"]], libpsl_logs * scale, sec[["urls"]])
