@@ -116,13 +116,18 @@ cpu_time <- function(f) {
   st <- system.time(f(), gcFirst = FALSE)
   st[["user.self"]] + st[["sys.self"]]
 }
-chunk_pairs <- t(vapply(seq_len(15), function(r) {
-  if (r %% 2 == 1) {
-    c(chunked = cpu_time(timed$registrable_domain), unchunked = cpu_time(unchunked))
-  } else {
-    rev(c(unchunked = cpu_time(unchunked), chunked = cpu_time(timed$registrable_domain)))
-  }
-}, c(chunked = 0, unchunked = 0)))
+# Processor times of `chunked` and `unchunked` in `rounds` pairs, which one
+# first alternating: a matrix with a column for each.
+paired_times <- function(rounds, chunked, unchunked) {
+  t(vapply(seq_len(rounds), function(r) {
+    if (r %% 2 == 1) {
+      c(chunked = cpu_time(chunked), unchunked = cpu_time(unchunked))
+    } else {
+      rev(c(unchunked = cpu_time(unchunked), chunked = cpu_time(chunked)))
+    }
+  }, c(chunked = 0, unchunked = 0)))
+}
+chunk_pairs <- paired_times(15, timed$registrable_domain, unchunked)
 chunk_diff <- chunk_pairs[, "chunked"] - chunk_pairs[, "unchunked"]
 # Chunking changes only the match step, a sixth of a call, so pairs of that
 # step alone are far less noisy; their median difference is set against a
@@ -136,15 +141,7 @@ match_step <- function(size) {
   on.exit(options(old))
   vorn:::match_chunked(handle, normalised, 2L, "rd_start")
 }
-step_pairs <- t(vapply(seq_len(31), function(r) {
-  if (r %% 2 == 1) {
-    c(chunked = cpu_time(function() match_step(1e5)),
-      unchunked = cpu_time(function() match_step(Inf)))
-  } else {
-    rev(c(unchunked = cpu_time(function() match_step(Inf)),
-          chunked = cpu_time(function() match_step(1e5))))
-  }
-}, c(chunked = 0, unchunked = 0)))
+step_pairs <- paired_times(31, function() match_step(1e5), function() match_step(Inf))
 step_diff <- step_pairs[, "chunked"] - step_pairs[, "unchunked"]
 # (+ 0 turns a rounded -0 into 0.)
 chunk_share <- function(d) {
