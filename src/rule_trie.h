@@ -140,9 +140,6 @@ class ChildMap {
       }
     }
   }
-  const RuleNode* find(std::string_view label) const noexcept {
-    return find(label_key(label));
-  }
 
   // The child under `label`, created empty when missing.
   RuleNode& get_or_insert(std::string_view label);
