@@ -132,16 +132,13 @@ parse_rules <- function(lines, source, date) {
   key <- rule
   key[exception] <- substring(rule[exception], 2L)
   key[wildcard] <- substring(rule[wildcard], 3L)
-  needs_lower <- grepl(paste0("[A-Z]|", non_ascii_byte), key, perl = TRUE, useBytes = TRUE)
-  if (any(needs_lower)) {
-    lower <- safe_tolower(key[needs_lower])
-    if (anyNA(lower)) {
-      i <- which(needs_lower)[which(is.na(lower))[1]]
-      stop(sprintf("%s:%d: invalid rule '%s': a code point that is no character.",
-                   source, line_no[i], rule[i]), call. = FALSE)
-    }
-    key[needs_lower] <- lower
+  folded <- fold_rule_keys(key)
+  if (anyNA(folded)) {
+    i <- which(is.na(folded))[1]
+    stop(sprintf("%s:%d: invalid rule '%s': a code point that is no character.",
+                 source, line_no[i], rule[i]), call. = FALSE)
   }
+  key <- folded
   kind <- rep("normal", length(rule))
   kind[wildcard] <- "wildcard"
   kind[exception] <- "exception"
@@ -160,6 +157,15 @@ parse_rules <- function(lines, source, date) {
     class = "data.frame", row.names = c(NA_integer_, -length(rule)),
     source = source, date = date
   )
+}
+
+# Rule keys in the form host names take before matching, so that every key
+# can match; NA where a key cannot be mapped. Lists and psl_matcher() both
+# go through here.
+fold_rule_keys <- function(key) {
+  needs <- grepl(paste0("[A-Z]|", non_ascii_byte), key, perl = TRUE, useBytes = TRUE)
+  if (any(needs)) key[needs] <- safe_tolower(key[needs])
+  key
 }
 
 # The ASCII (punycode) forms of Unicode keys. Those of the bundled list are
