@@ -5,7 +5,13 @@
 #' three copies: the snapshot bundled with the package, the operating
 #' system's copy (Debian's `publicsuffix` package installs one), and a list
 #' fetched with [psl_download()]. A list's date is taken from its
-#' `// VERSION:` header line when it has one, else from the file's time.
+#' `// VERSION:` header line when it has one, else from the day it was
+#' downloaded, else (the system's copy) from the file's time. The option must
+#' name an existing, non-empty list file.
+#'
+#' For results that can be reproduced later, pin the list: set
+#' `options(vorn.psl_file = )` to a copy you keep, or save the matcher
+#' (`saveRDS(psl_matcher(), "matcher.rds")`), which holds its rules.
 #'
 #' @return The path of the default list file.
 #' @export
@@ -20,28 +26,41 @@
 psl_default_file <- function() {
   opt <- getOption("vorn.psl_file")
   if (!is.null(opt)) {
-    check_list_file(opt)
+    check_psl_file_option(opt)
     return(opt)
   }
   candidates <- c(bundled_list_file(), system_list_files(), download_dest())
   candidates <- candidates[file.exists(candidates)]
   dates <- vapply(candidates, list_date, "")
+  dates[is.na(dates)] <- ""
   # Ties go to the bundled copy, which ships already parsed.
   unname(candidates[order(dates, decreasing = TRUE, method = "radix")][1])
 }
 
 #' Fetch the current Public Suffix List
 #'
-#' Downloads the list, parses it to make sure it is a valid list, and only
-#' then moves it into place atomically, so a failed or truncated download
-#' never replaces a good list. The downloaded list becomes the default when
-#' it is the newest copy (see [psl_default_file()]).
+#' Downloads the list and installs it only when it is a whole, current Public
+#' Suffix List: it must parse, hold both sections with their `BEGIN` and
+#' `END` markers, and hold at least 90% as many rules as the list it replaces
+#' (the list at `dest`, else the bundled one). A captive portal's page, an
+#' error body or a download cut short is refused, and the list in place stays.
+#' The new list is moved into place atomically, and becomes the default when
+#' it is the newest copy (see [psl_default_file()]). Its date is the one in
+#' its `// VERSION:` header, else the day of the download, recorded beside it
+#' in a file `<dest>.date`.
 #'
 #' @param url Where to fetch the list from: the list's official address by
 #'   default; any URL that [utils::download.file()] reads, `file://` included.
 #' @param dest Where to keep it; by default in the user's cache directory
 #'   (`tools::R_user_dir("vorn", "cache")`), where [psl_default_file()] looks.
-#' @return The path of the new list, invisibly.
+#' @param force `TRUE` installs a list that holds far fewer rules than the one
+#'   it replaces (it must still parse and hold both sections).
+#' @param revert `TRUE` downloads nothing: it removes the list at `dest`, so
+#'   that the default goes back to the bundled list (or the system's copy,
+#'   when that is newer).
+#' @return The path of the new list (with `revert = TRUE`, of the default
+#'   list now), invisibly. Failures are errors of class
+#'   `vorn_error_download`.
 #' @export
 #' @examples
 #' # Offline here: "download" the bundled list from a file:// URL.
@@ -49,43 +68,100 @@ psl_default_file <- function() {
 #' dest <- file.path(tempdir(), "psl", "public_suffix_list.dat")
 #' psl_download(paste0("file://", src), dest)
 #' nrow(psl_rules(dest))
+#' # Catch a failed download and carry on with the list in place:
+#' tryCatch(psl_download("file:///nowhere.dat", dest),
+#'          vorn_error_download = function(e) message(conditionMessage(e)))
 psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list.dat",
-                         dest = download_dest()) {
+                         dest = download_dest(), force = FALSE, revert = FALSE) {
   for (arg in c("url", "dest")) {
     value <- get(arg)
     if (!is.character(value) || length(value) != 1 || is.na(value) || !nzchar(value)) {
-      stop(sprintf("`%s` must be a single string, not %s.", arg, describe(value)),
-           call. = FALSE)
+      abort(sprintf("`%s` must be a single string, not %s.", arg, describe(value)))
     }
+  }
+  for (arg in c("force", "revert")) {
+    value <- get(arg)
+    if (!is.logical(value) || length(value) != 1 || is.na(value)) {
+      abort(sprintf("`%s` must be TRUE or FALSE, not %s.", arg, describe(value)))
+    }
+  }
+  if (revert) {
+    unlink(c(dest, date_file(dest)))
+    reset_default_matcher()
+    return(invisible(psl_default_file()))
   }
   dir.create(dirname(dest), recursive = TRUE, showWarnings = FALSE)
   # Same directory as dest, so the final rename cannot cross file systems.
   tmp <- tempfile("psl-", tmpdir = dirname(dest), fileext = ".dat")
-  on.exit(unlink(tmp), add = TRUE)
-  status <- tryCatch(
-    utils::download.file(url, tmp, mode = "wb", quiet = TRUE),
-    error = function(e) {
-      stop(sprintf("Could not download the list from '%s': %s", url,
-                   conditionMessage(e)), call. = FALSE)
-    },
-    warning = function(w) {
-      stop(sprintf("Could not download the list from '%s': %s", url,
-                   conditionMessage(w)), call. = FALSE)
+  on.exit(unlink(c(tmp, date_file(tmp))), add = TRUE)
+  fetch_list(url, tmp)
+
+  refuse <- function(reason) {
+    abort(sprintf("Did not install the list from '%s': %s.", url, reason),
+          "vorn_error_download")
+  }
+  lines <- tryCatch(split_lines(read_list_text(tmp, url)),
+                    vorn_error = function(e) refuse(conditionMessage(e)))
+  markers <- paste0("===", c("BEGIN", "END"), " ", rep(c("ICANN", "PRIVATE"), each = 2),
+                    " DOMAINS===")
+  comments <- lines[startsWith(lines, "//")]
+  for (m in markers) {
+    if (!any(grepl(m, comments, fixed = TRUE))) {
+      refuse(sprintf("it lacks the line '// %s' (not a whole Public Suffix List)", m))
     }
-  )
-  if (!identical(status, 0L)) {
-    stop(sprintf("Could not download the list from '%s'.", url), call. = FALSE)
   }
-  rules <- psl_rules(tmp)
-  if (!nrow(rules)) {
-    stop(sprintf("The list downloaded from '%s' holds no rules.", url), call. = FALSE)
+  rules <- tryCatch(parse_rules(lines, source = url, date = NA_character_),
+                    vorn_error = function(e) refuse(conditionMessage(e)))
+  if (!force) {
+    old <- replaced_rules(dest)
+    if (nrow(rules) < 0.9 * nrow(old)) {
+      refuse(sprintf(paste0("it holds %d rules, under 90%% of the %d of the list it ",
+                            "would replace ('%s'); `force = TRUE` installs it anyway"),
+                     nrow(rules), nrow(old), attr(old, "source")))
+    }
   }
-  if (!file.rename(tmp, dest)) {
-    stop(sprintf("Could not move the downloaded list to '%s'.", dest), call. = FALSE)
+  # Never the file's time: that would make any download look newest.
+  date <- version_date(lines) %||% format(Sys.time(), "%Y-%m-%d", tz = "UTC")
+  write.dcf(data.frame(date = date, url = url,
+                       downloaded = format(Sys.time(), "%Y-%m-%d %H:%M:%S UTC", tz = "UTC")),
+            date_file(tmp))
+  if (!file.rename(tmp, dest) || !file.rename(date_file(tmp), date_file(dest))) {
+    abort(sprintf("Could not move the list downloaded from '%s' to '%s'.", url, dest),
+          "vorn_error_download")
   }
   reset_default_matcher()
+  if (is.null(getOption("vorn.psl_file")) &&
+      !identical(normalizePath(psl_default_file()), normalizePath(dest))) {
+    message(sprintf("The list from '%s' (%s) is older than the default list '%s'.",
+                    url, date, psl_default_file()))
+  }
   invisible(dest)
 }
+
+fetch_list <- function(url, dest) {
+  failed <- function(e) {
+    abort(sprintf("Could not download the list from '%s': %s", url, conditionMessage(e)),
+          "vorn_error_download")
+  }
+  status <- tryCatch(utils::download.file(url, dest, mode = "wb", quiet = TRUE),
+                     error = failed, warning = failed)
+  if (!identical(status, 0L)) {
+    abort(sprintf("Could not download the list from '%s'.", url), "vorn_error_download")
+  }
+}
+
+# The rules a download would replace: the list at `dest`, else (or when that
+# one is unreadable) the bundled one.
+replaced_rules <- function(dest) {
+  if (file.exists(dest)) {
+    old <- tryCatch(read_rules(dest), vorn_error = function(e) NULL)
+    if (!is.null(old)) return(old)
+  }
+  bundled_rules()
+}
+
+# Where the date of a downloaded list is kept.
+date_file <- function(file) paste0(file, ".date")
 
 download_dest <- function() {
   file.path(user_cache_dir(), "public_suffix_list.dat")
@@ -127,13 +203,49 @@ bundled_rules <- function() {
   )
 }
 
-# "YYYY-MM-DD" date of a list file.
+# "YYYY-MM-DD" date of a list file: its `// VERSION:` header, else the date
+# recorded when it was downloaded, else (for lists that no download wrote,
+# such as the system's copy) the file's time. NA when nothing tells.
 list_date <- function(file) {
   if (identical(file, bundled_list_file())) {
     return(bundled_psl$date)
   }
-  head <- readLines(file, n = 50L, warn = FALSE)
-  version <- grep("^// VERSION: [0-9]{4}-[0-9]{2}-[0-9]{2}", head, value = TRUE)
-  if (length(version)) return(substr(version[1], 13L, 22L))
+  head <- tryCatch(readLines(file, n = 50L, warn = FALSE), error = function(e) character())
+  version <- version_date(head)
+  if (!is.null(version)) return(version)
+  if (file.exists(date_file(file))) {
+    recorded <- tryCatch(read.dcf(date_file(file), fields = "date")[1, 1],
+                         error = function(e) NA_character_)
+    ok <- grepl("^[0-9]{4}-[0-9]{2}-[0-9]{2}$", recorded)
+    return(if (isTRUE(ok)) recorded else NA_character_)
+  }
+  # A list at the download location that no download dated may be anything.
+  if (identical(normalizePath(file, mustWork = FALSE),
+                normalizePath(download_dest(), mustWork = FALSE))) {
+    return(NA_character_)
+  }
   format(file.mtime(file), "%Y-%m-%d", tz = "UTC")
+}
+
+version_date <- function(lines) {
+  version <- grep("^// VERSION: [0-9]{4}-[0-9]{2}-[0-9]{2}", lines, value = TRUE)
+  if (length(version)) substr(version[1], 13L, 22L) else NULL
+}
+
+check_psl_file_option <- function(opt) {
+  if (!is.character(opt) || length(opt) != 1 || is.na(opt) || !nzchar(opt)) {
+    abort(sprintf("Option `vorn.psl_file` must be the path of a list file, not %s.",
+                  describe(opt)))
+  }
+  problem <- if (!file.exists(opt)) {
+    "does not exist"
+  } else if (dir.exists(opt)) {
+    "is a directory"
+  } else if (isTRUE(file.size(opt) == 0) && isTRUE(file_test("-f", opt))) {
+    "is empty"
+  }
+  if (!is.null(problem)) {
+    abort(sprintf("Option `vorn.psl_file` names '%s', which %s.", opt, problem),
+          "vorn_error_list")
+  }
 }

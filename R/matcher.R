@@ -3,7 +3,13 @@
 #' Compiles a rule set once, so that any number of host names can then be
 #' matched against it. A matcher keeps its rules: restored with `readRDS()`
 #' or shipped to a parallel worker (parallel, future, callr, sparklyr), it
-#' rebuilds its compiled form on first use.
+#' rebuilds its compiled form on first use. A matcher whose `$rules` were
+#' edited answers from the edited rules, in this session as in any other.
+#'
+#' Keys are folded as a list's rules are (upper case to lower case); a key
+#' that no host name could reach (an empty label, a trailing dot,
+#' whitespace, a `*`: a wildcard rule has kind `"wildcard"` and the key below
+#' its `*`) is an error naming its row, and so is a data frame with no rules.
 #'
 #' @param rules A data frame like the one [psl_rules()] returns: columns
 #'   `key`, `kind` and `section` are used. Combine lists with `rbind()`.
@@ -21,47 +27,87 @@
 psl_matcher <- function(rules = psl_rules()) {
   rules <- check_rules(rules)
   state <- new.env(parent = emptyenv())
-  register_handle(state, build_handle(rules))
-  structure(
+  m <- structure(
     list(rules = rules, state = state),
     source = attr(rules, "source") %||% NA_character_,
     date = attr(rules, "date") %||% NA_character_,
     class = "vorn_matcher"
   )
+  register_handle(state, build_handle(rules), m$rules)
+  m
 }
 
 check_rules <- function(rules) {
   if (!is.data.frame(rules)) {
-    stop(sprintf("`rules` must be a data frame from psl_rules(), not %s.",
-                 describe(rules)), call. = FALSE)
+    abort(sprintf("`rules` must be a data frame from psl_rules(), not %s.",
+                  describe(rules)))
   }
   missing <- setdiff(c("key", "kind", "section"), names(rules))
   if (length(missing)) {
-    stop(sprintf("`rules` lacks the column%s %s.", if (length(missing) > 1) "s" else "",
-                 paste0("'", missing, "'", collapse = ", ")), call. = FALSE)
+    abort(sprintf("`rules` lacks the column%s %s.", if (length(missing) > 1) "s" else "",
+                  paste0("'", missing, "'", collapse = ", ")))
+  }
+  if (!nrow(rules)) {
+    # Every name would fall to the default rule, and nothing would say so.
+    abort("`rules` holds no rules.", "vorn_error_list")
   }
   section <- as.character(rules$section)
   bad <- is.na(section) | !section %in% c("icann", "private")
   if (any(bad)) {
-    stop(sprintf("`rules$section` must be \"icann\" or \"private\"; row %d holds '%s'.",
-                 which(bad)[1], section[which(bad)[1]]), call. = FALSE)
+    abort(sprintf("`rules$section` must be \"icann\" or \"private\"; row %d holds '%s'.",
+                  which(bad)[1], section[which(bad)[1]]))
   }
   kind <- as.character(rules$kind)
   bad <- is.na(kind) | !kind %in% c("normal", "wildcard", "exception")
   if (any(bad)) {
-    stop(sprintf("`rules$kind` must be \"normal\", \"wildcard\" or \"exception\"; row %d holds '%s'.",
-                 which(bad)[1], kind[which(bad)[1]]), call. = FALSE)
+    abort(sprintf("`rules$kind` must be \"normal\", \"wildcard\" or \"exception\"; row %d holds '%s'.",
+                  which(bad)[1], kind[which(bad)[1]]))
   }
-  key <- as.character(rules$key)
-  if (anyNA(key)) {
-    stop(sprintf("`rules$key` must not be NA; row %d is.", which(is.na(key))[1]),
-         call. = FALSE)
-  }
-  out <- data.frame(rule = as.character(rules$rule %||% key), key = enc2utf8(key),
+  key <- check_keys(rules$key)
+  out <- data.frame(rule = as.character(rules$rule %||% rule_text(key, kind)), key = key,
                     kind = kind, section = section, stringsAsFactors = FALSE)
   attr(out, "source") <- attr(rules, "source")
   attr(out, "date") <- attr(rules, "date")
   out
+}
+
+# Keys in the form host names take, as a list's rules would be: a key that
+# no host name could ever reach is an error, not a rule that silently never
+# matches.
+check_keys <- function(key) {
+  key <- as.character(key)
+  if (anyNA(key)) {
+    abort(sprintf("`rules$key` must not be NA; row %d is.", which(is.na(key))[1]))
+  }
+  bad <- which(Encoding(key) == "bytes" | !validUTF8(key))
+  if (length(bad)) {
+    abort(sprintf("`rules$key` must be UTF-8 text; row %d is not.", bad[1]))
+  }
+  key <- enc2utf8(key)
+  folded <- fold_rule_keys(key)
+  ok <- !is.na(folded) & grepl(valid_key_pattern, folded, perl = TRUE, useBytes = TRUE)
+  if (!all(ok)) {
+    i <- which(!ok)[1]
+    abort(sprintf("`rules$key` row %d ('%s') can never match: %s.", i, key[i],
+                  key_problem(key[i], folded[i])))
+  }
+  folded
+}
+
+# Labels of anything but dots, '*', whitespace and control characters.
+valid_key_pattern <- "^[^.* \\x00-\\x1f\\x7f]+(?:\\.[^.* \\x00-\\x1f\\x7f]+)*$"
+
+key_problem <- function(key, folded) {
+  if (is.na(folded)) return("it is no host name")
+  if (!nzchar(key)) return("it is empty")
+  if (grepl("*", key, fixed = TRUE)) {
+    return("'*' in a key (a wildcard rule has kind \"wildcard\" and the key below its '*')")
+  }
+  if (grepl("[ \\x00-\\x1f\\x7f]", key, perl = TRUE, useBytes = TRUE)) {
+    return("whitespace or a control character")
+  }
+  if (endsWith(key, ".")) return("a trailing dot")
+  "an empty label"
 }
 
 build_handle <- function(rules) {
@@ -73,17 +119,28 @@ build_handle <- function(rules) {
 # a matcher restored from disk or shipped to another process finds no entry
 # for its token and rebuilds from its rules, and no external pointer placed
 # inside a matcher object is ever passed to the native code.
-register_handle <- function(state, handle) {
+register_handle <- function(state, handle, rules) {
+  # A new trie replaces the old one (the rules were edited).
+  old <- state$token
+  if (is.character(old) && exists(old, envir = the$registry, inherits = FALSE)) {
+    rm(list = old, envir = the$registry)
+  }
   the$counter <- the$counter + 1
   token <- paste0(the$session, ":", the$counter)
-  assign(token, handle, envir = the$registry)
+  # The rules are kept beside the trie to tell an edited matcher from the
+  # one the trie was built for; they are the matcher's own, not a copy.
+  assign(token, list(handle = handle, rules = rules), envir = the$registry)
   state$token <- token
   # The entry goes when the matcher does, and its trie with it.
-  reg.finalizer(state, function(e) {
-    if (exists(token, envir = the$registry, inherits = FALSE)) {
-      rm(list = token, envir = the$registry)
-    }
-  })
+  if (!identical(state$finaliser, the$session)) {
+    state$finaliser <- the$session
+    reg.finalizer(state, function(e) {
+      token <- e$token
+      if (is.character(token) && exists(token, envir = the$registry, inherits = FALSE)) {
+        rm(list = token, envir = the$registry)
+      }
+    })
+  }
   invisible(handle)
 }
 
@@ -91,15 +148,18 @@ matcher_handle <- function(matcher) {
   state <- matcher$state
   token <- if (is.environment(state)) state$token
   if (is.character(token) && length(token) == 1 && !is.na(token)) {
-    handle <- the$registry[[token]]
-    if (!is.null(handle)) return(handle)
+    entry <- the$registry[[token]]
+    # identical() is a pointer comparison unless `$rules` was replaced.
+    if (!is.null(entry) && identical(entry$rules, matcher$rules)) return(entry$handle)
   }
-  rules <- tryCatch(check_rules(matcher$rules), error = function(e) {
-    stop(sprintf("`matcher` is a damaged vorn_matcher: %s", conditionMessage(e)),
-         call. = FALSE)
+  # Restored, shipped to a worker, or its rules edited: built from the rules
+  # it holds now, so that every process answers alike.
+  rules <- tryCatch(check_rules(matcher$rules), vorn_error = function(e) {
+    abort(sprintf("`matcher` holds rules that can't be compiled: %s",
+                  conditionMessage(e)), class(e)[1])
   })
   handle <- build_handle(rules)
-  if (is.environment(state)) register_handle(state, handle)
+  if (is.environment(state)) register_handle(state, handle, matcher$rules)
   handle
 }
 
@@ -154,8 +214,8 @@ reset_default_matcher <- function() {
 get_matcher_arg <- function(matcher) {
   if (is.null(matcher)) return(matcher_handle(default_matcher()))
   if (!inherits(matcher, "vorn_matcher")) {
-    stop(sprintf("`matcher` must be a vorn_matcher from psl_matcher(), not %s.",
-                 describe(matcher)), call. = FALSE)
+    abort(sprintf("`matcher` must be a vorn_matcher from psl_matcher(), not %s.",
+                  describe(matcher)))
   }
   matcher_handle(matcher)
 }

@@ -12,10 +12,15 @@
 #' Every rule with a non-ASCII label is also given in its ASCII (punycode,
 #' `xn--`) form, so that host names in either form match.
 #'
-#' @param file Path to a list file. `NULL` (the default) means the default
-#'   list: see [psl_default_file()].
+#' A list is read whole, whatever holds it: a file, a FIFO or a pipe (such
+#' as the shell's `<(zcat list.dat.gz)`), or a connection; gzip, bzip2 and xz
+#' compression are recognised by their first bytes. A list with no rules is
+#' an error, wherever it comes from: an empty download or pipe is no list.
+#'
+#' @param file Path to a list file, or a connection. `NULL` (the default)
+#'   means the default list: see [psl_default_file()].
 #' @param text Lines of a list given in R, instead of `file`; elements may
-#'   hold several lines.
+#'   hold several lines. `NA` is an error.
 #' @return A data frame with columns `rule` (the text as written), `key`,
 #'   `kind` ("normal", "wildcard", "exception") and `section` ("icann" or
 #'   "private"). Its `source` and `date` attributes say where it came from.
@@ -32,17 +37,19 @@
 #' registrable_domain(c("www.team.corp.example", "a.b.dev.corp.example"), matcher = m)
 psl_rules <- function(file = NULL, text = NULL) {
   if (!is.null(file) && !is.null(text)) {
-    stop("Give `file` or `text`, not both.", call. = FALSE)
+    abort("Give `file` or `text`, not both.")
   }
   if (!is.null(text)) {
     if (!is.character(text)) {
-      stop(sprintf("`text` must be a character vector, not %s.", describe(text)),
-           call. = FALSE)
+      abort(sprintf("`text` must be a character vector, not %s.", describe(text)))
+    }
+    if (anyNA(text)) {
+      abort(sprintf("`text` must not hold NA; element %d does.", which(is.na(text))[1]))
     }
     # enc2utf8() would turn invalid bytes into "<ff>" text: check first.
     bad <- which(Encoding(text) == "bytes" | (!validUTF8(text) & Encoding(text) != "latin1"))
     if (length(bad)) {
-      stop(sprintf("`text` must be UTF-8 text; element %d is not.", bad[1]), call. = FALSE)
+      abort(sprintf("`text` must be UTF-8 text; element %d is not.", bad[1]), "vorn_error_list")
     }
     lines <- as.character(unlist(lapply(enc2utf8(text), split_lines), use.names = FALSE))
     return(parse_rules(lines, source = "text", date = NA_character_))
@@ -50,41 +57,105 @@ psl_rules <- function(file = NULL, text = NULL) {
   if (is.null(file)) {
     file <- psl_default_file()
     if (identical(file, bundled_list_file())) return(bundled_rules())
+    if (!is.null(getOption("vorn.psl_file"))) {
+      # Say where the list came from: the user may not remember setting it.
+      return(withCallingHandlers(read_rules(file), vorn_error = function(e) {
+        abort(sprintf("Option `vorn.psl_file` names an unusable list: %s",
+                      conditionMessage(e)), "vorn_error_list")
+      }))
+    }
+  }
+  read_rules(file)
+}
+
+read_rules <- function(file) {
+  if (inherits(file, "connection")) {
+    source <- summary(file)$description
+    return(parse_rules(split_lines(read_list_text(file, source)), source = source,
+                       date = NA_character_))
   }
   check_list_file(file)
-  parse_rules(read_list_lines(file), source = normalizePath(file),
+  parse_rules(split_lines(read_list_text(file, file)), source = normalizePath(file),
               date = list_date(file))
 }
 
-check_list_file <- function(file) {
+check_list_file <- function(file, what = "`file`") {
   if (!is.character(file) || length(file) != 1 || is.na(file)) {
-    stop(sprintf("`file` must be a single file path, not %s.", describe(file)),
-         call. = FALSE)
+    abort(sprintf("%s must be a single file path or a connection, not %s.", what,
+                  describe(file)))
   }
   if (!file.exists(file)) {
-    stop(sprintf("List file '%s' does not exist.", file), call. = FALSE)
+    abort(sprintf("List file '%s' does not exist.", file), "vorn_error_list")
   }
   if (dir.exists(file)) {
-    stop(sprintf("List file '%s' is a directory.", file), call. = FALSE)
+    abort(sprintf("List file '%s' is a directory.", file), "vorn_error_list")
   }
 }
 
-read_list_lines <- function(file) {
-  # One read and one split: much faster than readLines() on a list this size.
-  size <- file.size(file)
-  bytes <- readBin(file, "raw", n = size)
+# The whole text of a list, from a path (a file, a FIFO, a pipe such as
+# /dev/fd/N; gzip, bzip2 or xz compressed or not) or a connection. `source`
+# names it in errors.
+read_list_text <- function(file, source) {
+  bytes <- read_all_bytes(file)
+  bytes <- decompress(bytes, source)
   # rawToChar() refuses embedded NUL bytes, which no text file holds.
   text <- tryCatch(rawToChar(bytes), error = function(e) {
-    stop(sprintf("List file '%s' is not a text file (it holds NUL bytes).", file),
-         call. = FALSE)
+    abort(sprintf("List '%s' is not a text file (it holds NUL bytes).", source),
+          "vorn_error_list")
   })
   Encoding(text) <- "UTF-8"
   if (!validUTF8(text)) {
     lines <- strsplit(text, "\n", fixed = TRUE, useBytes = TRUE)[[1]]
-    stop(sprintf("%s:%d: the list is not valid UTF-8 text.", file,
-                 which(!validUTF8(lines))[1]), call. = FALSE)
+    abort(sprintf("%s:%d: the list is not valid UTF-8 text.", source,
+                  which(!validUTF8(lines))[1]), "vorn_error_list")
   }
-  split_lines(text)
+  text
+}
+
+read_all_bytes <- function(file) {
+  if (inherits(file, "connection")) {
+    if (!isOpen(file)) {
+      open(file, "rb")
+      on.exit(close(file))
+    }
+    if (summary(file)$text == "text") {
+      lines <- readLines(file, warn = FALSE, encoding = "UTF-8")
+      return(charToRaw(enc2utf8(paste0(lines, "\n", collapse = ""))))
+    }
+    return(read_chunks(file))
+  }
+  # A regular file in one read of its size: much faster than readLines().
+  # FIFOs and pipes report size 0 and are read until they end.
+  size <- file.size(file)
+  if (!is.na(size) && size > 0) return(readBin(file, "raw", n = size))
+  con <- file(file, "rb", raw = TRUE)
+  on.exit(close(con))
+  read_chunks(con)
+}
+
+read_chunks <- function(con) {
+  chunks <- list()
+  repeat {
+    chunk <- readBin(con, "raw", n = 1048576L)
+    if (!length(chunk)) break
+    chunks[[length(chunks) + 1L]] <- chunk
+  }
+  unlist(chunks, use.names = FALSE) %||% raw()
+}
+
+# Compressed lists are recognised by their first bytes, whatever their name.
+decompress <- function(bytes, source) {
+  magic <- function(hex) {
+    m <- as.raw(strtoi(hex, 16L))
+    length(bytes) >= length(m) && identical(bytes[seq_along(m)], m)
+  }
+  type <- if (magic(c("1f", "8b"))) "gzip" else if (magic(c("42", "5a", "68"))) {
+    "bzip2"
+  } else if (magic(c("fd", "37", "7a", "58", "5a", "00"))) "xz"
+  if (is.null(type)) return(bytes)
+  tryCatch(memDecompress(bytes, type), error = function(e) {
+    abort(sprintf("List '%s' is not a complete %s file.", source, type), "vorn_error_list")
+  })
 }
 
 split_lines <- function(text) {
@@ -121,9 +192,16 @@ parse_rules <- function(lines, source, date) {
     }
     if (!all(valid)) {
       i <- which(!valid)[1]
-      stop(sprintf("%s:%d: invalid rule '%s': %s.", source, line_no[i], rule[i],
-                   rule_problem(rule[i])), call. = FALSE)
+      abort(sprintf("%s:%d: invalid rule '%s': %s.", source, line_no[i], rule[i],
+                    rule_problem(rule[i])), "vorn_error_list")
     }
+  }
+  if (!length(rule)) {
+    # An empty answer from a pipe or a server is no list: every name would
+    # fall to the default rule and nothing would say so.
+    abort(sprintf("%s holds no rules.",
+                  if (identical(source, "text")) "`text`" else sprintf("List '%s'", source)),
+          "vorn_error_list")
   }
   section <- section[line_no]
 
@@ -135,8 +213,8 @@ parse_rules <- function(lines, source, date) {
   folded <- fold_rule_keys(key)
   if (anyNA(folded)) {
     i <- which(is.na(folded))[1]
-    stop(sprintf("%s:%d: invalid rule '%s': a code point that is no character.",
-                 source, line_no[i], rule[i]), call. = FALSE)
+    abort(sprintf("%s:%d: invalid rule '%s': a code point that is no character.",
+                  source, line_no[i], rule[i]), "vorn_error_list")
   }
   key <- folded
   kind <- rep("normal", length(rule))

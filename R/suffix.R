@@ -202,14 +202,14 @@ lookup <- function(x, section, matcher, columns) {
 # column would only be read once).
 match_chunked <- function(handle, host, filter, columns) {
   n <- length(host)
-  size <- getOption("vorn.chunk_size", 1e5)
+  size <- opt_chunk_size()
   if (n <= size) {
     res <- native_match(handle, host, filter)
     return(structure(res[columns], default = which(res$kind == 3L)))
   }
   starts <- as.integer(seq.int(1, n, by = size))
   parts <- defaults <- vector("list", length(starts))
-  bar <- n >= 1e6 && isTRUE(getOption("vorn.progress", interactive())) &&
+  bar <- opt_progress() && n >= 1e6 &&
     requireNamespace("cli", quietly = TRUE)
   if (bar) {
     id <- cli::cli_progress_bar("Matching host names", total = n, .auto_close = FALSE)

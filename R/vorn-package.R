@@ -14,14 +14,11 @@
 #'   fetches the current list on request.
 #' * [vorn_cli_path()] locates the command-line tool for shell pipelines.
 #'
-#' Options: `vorn.psl_file` names a list file to use by default;
-#' `vorn.chunk_size` (default 100000) is how many names go to the compiled
-#' matcher at a time, between which R can act on a user interrupt and a
-#' progress bar moves; `Inf` turns chunking off, which saves the copies R
-#' makes of each chunk (a few per cent of a long batch's processor time);
-#' `vorn.progress` (default: whether the session is interactive) whether
-#' batches of a million names or more show a progress bar (with the cli
-#' package).
+#' Options (`vorn.psl_file`, `vorn.chunk_size`, `vorn.progress`) are
+#' described in [vorn_options]. Errors are conditions of class `vorn_error`,
+#' and of `vorn_error_input` (bad arguments), `vorn_error_list` (a list that
+#' can't be read or used) or `vorn_error_download` (a failed or refused
+#' download), so that code calling vorn can catch one kind of failure.
 #'
 #' The bundled list is under the Mozilla Public License 2.0; see
 #' `system.file("COPYRIGHTS", package = "vorn")`.

@@ -4,7 +4,7 @@
 library(vorn)
 file <- "inst/extdata/public_suffix_list.dat"
 meta <- read.dcf("inst/extdata/public_suffix_list.date")
-rules <- vorn:::parse_rules(vorn:::read_list_lines(file), source = "bundled",
+rules <- vorn:::parse_rules(vorn:::split_lines(vorn:::read_list_text(file, file)), source = "bundled",
                             date = meta[1, "date"])
 # Stored lean, since loading it is most of a session's first answer: the
 # rule text follows from key and kind, and kinds and sections are factors.

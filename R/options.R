@@ -1,0 +1,53 @@
+#' Options
+#'
+#' vorn reads three options, each checked when it is used; a value of the
+#' wrong kind is an error that names the option.
+#'
+#' * `vorn.psl_file`: the path of a list file to use as the default list
+#'   instead of the newest of the bundled, system and downloaded copies (see
+#'   [psl_default_file()]). It must name an existing, non-empty list. Set it
+#'   to a copy you keep to pin the list for results that can be reproduced.
+#' * `vorn.chunk_size` (default 100000): how many names go to the compiled
+#'   matcher at a time; between chunks R can act on a user interrupt and a
+#'   progress bar moves. A whole number of at least 1, or `Inf` to turn
+#'   chunking off (which saves the copies R makes of each chunk, a few per
+#'   cent of a long batch's time).
+#' * `vorn.progress` (default: whether the session is interactive): `TRUE` or
+#'   `FALSE`, whether batches of a million names or more show a progress bar
+#'   (with the cli package, when it is installed).
+#'
+#' @name vorn_options
+#' @examples
+#' old <- options(vorn.chunk_size = 5e4, vorn.progress = FALSE)
+#' registrable_domain("www.example.com")
+#' options(old)
+NULL
+
+opt_chunk_size <- function() {
+  size <- getOption("vorn.chunk_size", 1e5)
+  ok <- is.numeric(size) && length(size) == 1 && !is.na(size) && size >= 1 &&
+    (is.infinite(size) || size == floor(size))
+  if (!ok) {
+    abort(sprintf("Option `vorn.chunk_size` must be a whole number of at least 1, or Inf, not %s.",
+                  describe_value(size)))
+  }
+  size
+}
+
+opt_progress <- function() {
+  progress <- getOption("vorn.progress", interactive())
+  if (!is.logical(progress) || length(progress) != 1 || is.na(progress)) {
+    abort(sprintf("Option `vorn.progress` must be TRUE or FALSE, not %s.",
+                  describe_value(progress)))
+  }
+  progress
+}
+
+# A single value shown as itself; anything else described.
+describe_value <- function(x) {
+  if (is.atomic(x) && length(x) == 1 && !is.null(x)) {
+    if (is.character(x) && !is.na(x)) sprintf("\"%s\"", x) else format(x)
+  } else {
+    describe(x)
+  }
+}
