@@ -102,14 +102,8 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
   }
   lines <- tryCatch(split_lines(read_list_text(tmp, url)),
                     vorn_error = function(e) refuse(conditionMessage(e)))
-  markers <- paste0("===", c("BEGIN", "END"), " ", rep(c("ICANN", "PRIVATE"), each = 2),
-                    " DOMAINS===")
-  comments <- lines[startsWith(lines, "//")]
-  for (m in markers) {
-    if (!any(grepl(m, comments, fixed = TRUE))) {
-      refuse(sprintf("it lacks the line '// %s' (not a whole Public Suffix List)", m))
-    }
-  }
+  problem <- whole_list_problem(lines[startsWith(lines, "//")])
+  if (!is.null(problem)) refuse(paste0(problem, ": not a whole Public Suffix List"))
   rules <- tryCatch(parse_rules(lines, source = url, date = NA_character_),
                     vorn_error = function(e) refuse(conditionMessage(e)))
   if (!force) {

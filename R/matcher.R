@@ -155,7 +155,7 @@ matcher_handle <- function(matcher) {
   # Restored, shipped to a worker, or its rules edited: built from the rules
   # it holds now, so that every process answers alike.
   rules <- tryCatch(check_rules(matcher$rules), vorn_error = function(e) {
-    abort(sprintf("`matcher` holds rules that can't be compiled: %s",
+    abort(sprintf("`matcher` is a damaged vorn_matcher: %s",
                   conditionMessage(e)), class(e)[1])
   })
   handle <- build_handle(rules)

@@ -75,8 +75,12 @@ read_rules <- function(file) {
                        date = NA_character_))
   }
   check_list_file(file)
-  parse_rules(split_lines(read_list_text(file, file)), source = normalizePath(file),
-              date = list_date(file))
+  lines <- split_lines(read_list_text(file, file))
+  # A pipe is read once: its date can only come from what was read.
+  regular <- isTRUE(file_test("-f", file))
+  parse_rules(lines, source = if (regular) normalizePath(file) else file,
+              date = version_date(lines) %||%
+                if (regular) list_date(file) else NA_character_)
 }
 
 check_list_file <- function(file, what = "`file`") {
@@ -172,19 +176,27 @@ split_lines <- function(text) {
 parse_rules <- function(lines, source, date) {
   if (length(lines)) lines[1] <- sub("^\ufeff", "", lines[1])
   comment <- startsWith(lines, "//")
+  # A copy of the published list says so in its header; cut short (a
+  # download or copy that stopped early) it would silently lose rules.
+  if (any(startsWith(lines[comment], official_header))) {
+    problem <- whole_list_problem(lines[comment])
+    if (!is.null(problem)) {
+      abort(sprintf("%s is not whole: %s.", list_name(source), problem), "vorn_error_list")
+    }
+  }
   section <- section_of_lines(lines, comment)
 
   line_no <- which(!comment & nzchar(lines))
   rule <- lines[line_no]
   # A rule is read up to the first whitespace. No valid rule holds any, so
   # only lines that fail the rule pattern need looking at.
-  valid <- grepl(valid_rule_pattern, rule, perl = TRUE, useBytes = TRUE)
+  valid <- grepl(valid_rule_pattern(), rule, perl = TRUE, useBytes = TRUE)
   if (!all(valid)) {
     ws <- which(!valid)
     ws <- ws[grepl(ascii_space, rule[ws], perl = TRUE, useBytes = TRUE)]
     if (length(ws)) {
       rule[ws] <- sub(paste0(ascii_space, ".*$"), "", rule[ws], perl = TRUE)
-      valid[ws] <- grepl(valid_rule_pattern, rule[ws], perl = TRUE, useBytes = TRUE)
+      valid[ws] <- grepl(valid_rule_pattern(), rule[ws], perl = TRUE, useBytes = TRUE)
       keep <- nzchar(rule)
       line_no <- line_no[keep]
       rule <- rule[keep]
@@ -199,9 +211,7 @@ parse_rules <- function(lines, source, date) {
   if (!length(rule)) {
     # An empty answer from a pipe or a server is no list: every name would
     # fall to the default rule and nothing would say so.
-    abort(sprintf("%s holds no rules.",
-                  if (identical(source, "text")) "`text`" else sprintf("List '%s'", source)),
-          "vorn_error_list")
+    abort(sprintf("%s holds no rules.", list_name(source)), "vorn_error_list")
   }
   section <- section[line_no]
 
@@ -281,9 +291,32 @@ rule_text <- function(key, kind) {
 # \s and [[:space:]] by the locale's tables.
 ascii_space <- "[ \\t\\n\\x0b\\f\\r]"
 
-# Labels hold anything but dots, '*', whitespace and control characters; a
-# rule may start with "!" (exception) or "*." (wildcard), once.
-valid_rule_pattern <- "^(?:!|\\*\\.)?[^.*! \\x00-\\x1f\\x7f][^.* \\x00-\\x1f\\x7f]*(?:\\.[^.* \\x00-\\x1f\\x7f]+)*$"
+# Labels hold anything but dots, '*' and the characters no host name holds
+# (whitespace, controls, URL delimiters: an HTML page or a JSON body is no
+# list); a rule may start with "!" (exception) or "*." (wildcard), once.
+valid_rule_pattern <- function() {
+  label <- paste0("[^.*", not_in_host, "]")
+  paste0("^(?:!|\\*\\.)?(?!!)", label, "+(?:\\.", label, "+)*$")
+}
+
+list_name <- function(source) {
+  if (identical(source, "text")) "`text`" else sprintf("List '%s'", source)
+}
+
+official_header <- "// Please pull this list from, and only from https://publicsuffix.org/list/"
+
+# Why comment lines `comments` are not those of a whole list, or NULL: a
+# whole list holds both sections, each opened and closed by its marker.
+whole_list_problem <- function(comments) {
+  markers <- paste0("===", c("BEGIN", "END"), " ", rep(c("ICANN", "PRIVATE"), each = 2),
+                    " DOMAINS===")
+  at <- vapply(markers, function(m) match(TRUE, grepl(m, comments, fixed = TRUE)), 0L)
+  if (anyNA(at)) {
+    return(sprintf("it lacks the line '// %s' (cut short?)", markers[is.na(at)][1]))
+  }
+  if (is.unsorted(at, strictly = TRUE)) return("its section markers are out of order")
+  NULL
+}
 
 # Section of every line: set by the markers in comments, ICANN outside them.
 section_of_lines <- function(lines, comment) {
@@ -310,7 +343,8 @@ rule_problem <- function(rule) {
   if (startsWith(key, ".")) return("leading dot")
   if (endsWith(key, ".")) return("trailing dot")
   if (grepl("..", key, fixed = TRUE)) return("empty label")
-  "control character"
+  if (grepl("[\\x00-\\x1f\\x7f]", key, perl = TRUE, useBytes = TRUE)) return("control character")
+  "a character no host name holds"
 }
 
 describe <- function(x) {
