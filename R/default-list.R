@@ -235,8 +235,6 @@ check_psl_file_option <- function(opt) {
     "does not exist"
   } else if (dir.exists(opt)) {
     "is a directory"
-  } else if (isTRUE(file.size(opt) == 0) && isTRUE(file_test("-f", opt))) {
-    "is empty"
   }
   if (!is.null(problem)) {
     abort(sprintf("Option `vorn.psl_file` names '%s', which %s.", opt, problem),

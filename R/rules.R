@@ -77,7 +77,7 @@ read_rules <- function(file) {
   check_list_file(file)
   lines <- split_lines(read_list_text(file, file))
   # A pipe is read once: its date can only come from what was read.
-  regular <- isTRUE(file_test("-f", file))
+  regular <- isTRUE(file.size(file) > 0)
   parse_rules(lines, source = if (regular) normalizePath(file) else file,
               date = version_date(lines) %||%
                 if (regular) list_date(file) else NA_character_)
