@@ -100,8 +100,8 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
     abort(sprintf("Did not install the list from '%s': %s.", url, reason),
           "vorn_error_download")
   }
-  lines <- tryCatch(split_lines(read_list_text(tmp, url)),
-                    vorn_error = function(e) refuse(conditionMessage(e)))
+  text <- tryCatch(read_list_text(tmp, url), vorn_error = function(e) refuse(conditionMessage(e)))
+  lines <- split_lines(text)
   problem <- whole_list_problem(lines[startsWith(lines, "//")])
   if (!is.null(problem)) refuse(paste0(problem, ": not a whole Public Suffix List"))
   rules <- tryCatch(parse_rules(lines, source = url, date = NA_character_),
@@ -116,6 +116,8 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
   }
   # Never the file's time: that would make any download look newest.
   date <- version_date(lines) %||% format(Sys.time(), "%Y-%m-%d", tz = "UTC")
+  # Kept as text, whatever compression it came in.
+  writeBin(charToRaw(text), tmp)
   write.dcf(data.frame(date = date, url = url,
                        downloaded = format(Sys.time(), "%Y-%m-%d %H:%M:%S UTC", tz = "UTC")),
             date_file(tmp))
@@ -208,7 +210,7 @@ list_date <- function(file) {
   version <- version_date(head)
   if (!is.null(version)) return(version)
   if (file.exists(date_file(file))) {
-    recorded <- tryCatch(read.dcf(date_file(file), fields = "date")[1, 1],
+    recorded <- tryCatch(unname(read.dcf(date_file(file), fields = "date")[1, 1]),
                          error = function(e) NA_character_)
     ok <- grepl("^[0-9]{4}-[0-9]{2}-[0-9]{2}$", recorded)
     return(if (isTRUE(ok)) recorded else NA_character_)

@@ -78,7 +78,7 @@ test_that("every argument of every function rejects the wrong kind of value", {
 test_that("list files that are not lists are refused clearly", {
   empty <- tempfile()
   file.create(empty)
-  expect_identical(nrow(psl_rules(empty)), 0L)
+  expect_error(psl_rules(empty), "holds no rules")
   garbage <- tempfile()
   writeBin(as.raw(c(0x00, 0xff, 0xfe, 0x10, 0x80)), garbage)
   expect_error(psl_rules(garbage), "not a text file")
@@ -99,4 +99,29 @@ test_that("a large list file parses in flat memory and full", {
   parsed <- psl_rules(big)
   expect_identical(nrow(parsed), length(rules))
   expect_identical(parsed$key[c(1, 2.5e6)], rules[c(1, 2.5e6)])
+})
+
+test_that("options are checked when used, and errors name them", {
+  old <- options(vorn.chunk_size = NULL, vorn.progress = NULL)
+  on.exit(options(old), add = TRUE)
+  names <- c("a.example.com", "b.co.uk", "c.github.io", "d.org", "e.net")
+  expected <- c("example.com", "b.co.uk", "c.github.io", "d.org", "e.net")
+  for (size in list(1, 2L, 4, Inf, 1e5)) {
+    options(vorn.chunk_size = size)
+    expect_identical(registrable_domain(names), expected, label = format(size))
+  }
+  for (size in list(1.5, 0.5, 0, -1, NA, "2", c(1, 2), NULL)) {
+    options(vorn.chunk_size = size)
+    if (is.null(size)) next
+    expect_error(registrable_domain(names), "Option `vorn.chunk_size` must be a whole number",
+                 class = "vorn_error_input", label = format(size))
+  }
+  options(vorn.chunk_size = 2)
+  for (progress in list("yes", NA, 1)) {
+    options(vorn.progress = progress)
+    expect_error(registrable_domain(names), "Option `vorn.progress` must be TRUE or FALSE",
+                 label = format(progress))
+  }
+  options(vorn.progress = FALSE)
+  expect_identical(registrable_domain(names), expected)
 })

@@ -1,34 +1,6 @@
 # The `vorn` command-line tool, run as a shell would run it: a fresh R
 # process on the installed script, with files and standard input.
 
-skip_cli <- function() {
-  skip_on_cran()
-  skip_if(!nzchar(vorn_cli_path()), "the vorn script is not installed")
-}
-
-# Writes lines as bytes, with the line ends given.
-write_raw_lines <- function(lines, eol = "\n", path = tempfile(fileext = ".txt")) {
-  writeBin(unlist(lapply(paste0(lines, eol), charToRaw)), path)
-  path
-}
-
-# Runs the script; `input` (lines) becomes its standard input, which is
-# otherwise empty so that nothing waits on the terminal.
-run_vorn <- function(args = character(), input = character()) {
-  out <- tempfile()
-  err <- tempfile()
-  stdin <- write_raw_lines(input)
-  on.exit(unlink(c(out, err, stdin)), add = TRUE)
-  # The child must find the vorn being tested, and no check-time startup file.
-  env <- c(paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = .Platform$path.sep))),
-           "R_TESTS=")
-  status <- system2(file.path(R.home("bin"), "Rscript"), shQuote(c(vorn_cli_path(), args)),
-                    stdout = out, stderr = err, stdin = stdin, env = env)
-  list(status = status,
-       out = readLines(out, encoding = "UTF-8", warn = FALSE),
-       err = readLines(err, warn = FALSE))
-}
-
 # TSV lines to a list of columns named by the header. Stops on rows whose
 # field count differs from the header's.
 parse_tsv <- function(lines) {
@@ -232,5 +204,35 @@ test_that("--help and --version print and exit 0", {
   }
   res <- run_vorn("--version")
   expect_clean_run(res)
-  expect_identical(res$out, paste("vorn", utils::packageVersion("vorn")))
+  rules <- psl_rules()
+  expect_identical(res$out, c(paste("vorn", utils::packageVersion("vorn")),
+                              paste("default list:", attr(rules, "source")),
+                              paste("list date:", attr(rules, "date"))))
+})
+
+test_that("one row per LF-ended line: a lone CR or a NUL makes that row empty", {
+  skip_cli()
+  input <- tempfile()
+  bytes <- c(charToRaw("www.example.com\r\nA\rB.com\nx"), as.raw(0), charToRaw("y.com\nnews.bbc.co.uk"))
+  writeBin(bytes, input)
+  res <- run_vorn(c("-c", "input,registrable_domain", input))
+  expect_clean_run(res)
+  expect_identical(res$out, c("input\tregistrable_domain", "www.example.com\texample.com",
+                              "A B.com\t", "x y.com\t", "news.bbc.co.uk\tbbc.co.uk"))
+})
+
+test_that("--list reads a FIFO whole; an empty list exits 1", {
+  skip_cli()
+  skip_if(Sys.which("mkfifo") == "", "no mkfifo")
+  fifo <- tempfile()
+  system2("mkfifo", fifo)
+  on.exit(unlink(fifo), add = TRUE)
+  system(sprintf("gzip -c %s > %s &", shQuote(bundled_file()), shQuote(fifo)))
+  res <- run_vorn(c("-c", "registrable_domain", "--list", fifo), input = "news.bbc.co.uk")
+  expect_clean_run(res)
+  expect_identical(res$out, c("registrable_domain", "bbc.co.uk"))
+  system(sprintf(": > %s &", shQuote(fifo)))
+  res <- run_vorn(c("--list", fifo), input = "news.bbc.co.uk")
+  expect_identical(res$status, 1L)
+  expect_match(res$err[1], "holds no rules")
 })

@@ -31,12 +31,11 @@ test_that("rules are parsed with their kind, key and section", {
   writeBin(charToRaw(paste0("\ufeff", paste(fixture, collapse = "\r\n"), "\r\n")), file)
   expect_identical(psl_rules(file)[names(rules)], rules[names(rules)])
   expect_identical(psl_rules(text = paste(fixture, collapse = "\n"))$key, rules$key)
-  expect_identical(nrow(psl_rules(text = character())), 0L)
   # Whitespace ends a rule, so a line that starts with it holds none.
   expect_identical(psl_rules(text = c(" lead", "\tx.y", "ok\tz", "a.B \t c"))$key, c("ok", "a.b"))
   expect_error(psl_rules(text = c("ok", "a..b trailing")), "text:2: invalid rule 'a..b': empty label",
                fixed = TRUE)
-  expect_identical(public_suffix("a.b", matcher = psl_matcher(psl_rules(text = ""))), "b")
+  expect_error(psl_rules(text = ""), "holds no rules")
 })
 
 test_that("sections and kinds interplay under each section filter", {
@@ -128,4 +127,30 @@ test_that("rule text that is not valid UTF-8 is refused; Latin-1 text is read", 
                "`text` must be UTF-8 text; element 2 is not")
   latin <- iconv("m\u00fcnchen.de", "UTF-8", "latin1")
   expect_identical(psl_rules(text = latin)$key, c("m\u00fcnchen.de", "xn--mnchen-3ya.de"))
+})
+
+test_that("matcher keys are folded as lists fold them, or refused naming the row", {
+  rules <- function(key, kind = "normal") data.frame(key = key, kind = kind, section = "icann")
+  m <- psl_matcher(rules(c("Corp.Example", "COM")))
+  expect_identical(m$rules$key, c("corp.example", "com"))
+  expect_identical(registrable_domain("www.team.corp.example", matcher = m), "team.corp.example")
+  # key, what is wrong with it
+  refused <- cases_table("
+key         problem
+.x          an<sp>empty<sp>label
+a..b        an<sp>empty<sp>label
+<empty>     it<sp>is<sp>empty
+x<sp>y      whitespace
+x<tab>y     whitespace
+com.        a<sp>trailing<sp>dot
+*.x         '\\*'<sp>in<sp>a<sp>key
+a.*.b       '\\*'<sp>in<sp>a<sp>key
+")
+  for (i in seq_len(nrow(refused))) {
+    expect_error(psl_matcher(rules(c("ok", refused$key[i]))),
+                 paste0("`rules\\$key` row 2 .* can never match: ", refused$problem[i]),
+                 class = "vorn_error_input", label = refused$key[i])
+  }
+  expect_error(psl_matcher(rules("com")[0, ]), "`rules` holds no rules")
+  expect_error(psl_rules(text = c("com", NA)), "`text` must not hold NA; element 2 does")
 })

@@ -45,3 +45,29 @@ test_that("damaged matchers never reach the native code with a foreign pointer",
   expect_error(registrable_domain("a.b.corp", matcher = structure(list(), class = "vorn_matcher")),
                "`matcher` is a damaged vorn_matcher")
 })
+
+test_that("a matcher with edited rules answers from them here and in a fresh process", {
+  m <- psl_matcher(psl_rules(text = c("com", "co.uk")))
+  expect_identical(public_suffix("a.b.co.uk", matcher = m), "co.uk")
+  m$rules <- psl_rules(text = c("com", "b.co.uk"))
+  here <- public_suffix("a.b.co.uk", matcher = m)
+  expect_identical(here, "b.co.uk")
+  # A copy that kept the old rules still answers from those.
+  old <- psl_matcher(psl_rules(text = c("com", "co.uk")))
+  copy <- old
+  copy$rules$key[2] <- "uk"
+  expect_identical(public_suffix("a.b.co.uk", matcher = old), "co.uk")
+  expect_identical(public_suffix("a.b.co.uk", matcher = copy), "uk")
+  expect_identical(public_suffix("a.b.co.uk", matcher = old), "co.uk")
+
+  skip_on_cran()
+  file <- tempfile(fileext = ".rds")
+  saveRDS(m, file)
+  there <- system2(file.path(R.home("bin"), "Rscript"),
+                   c("-e", shQuote(sprintf("cat(vorn::public_suffix('a.b.co.uk', matcher = readRDS('%s')))", file))),
+                   stdout = TRUE, env = paste0("R_LIBS=", paste(.libPaths(), collapse = ":")))
+  expect_identical(there, here)
+  # Edited into rules that can't be compiled: an error, not a stale answer.
+  m$rules$key[1] <- "com."
+  expect_error(public_suffix("a.com", matcher = m), "damaged vorn_matcher: .*trailing dot")
+})

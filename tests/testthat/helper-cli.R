@@ -1,0 +1,31 @@
+# Running the `vorn` command-line tool as a shell would: a fresh R process on
+# the installed script, with files and standard input.
+
+skip_cli <- function() {
+  skip_on_cran()
+  skip_if(!nzchar(vorn_cli_path()), "the vorn script is not installed")
+}
+
+# Writes lines as bytes, with the line ends given.
+write_raw_lines <- function(lines, eol = "\n", path = tempfile(fileext = ".txt")) {
+  writeBin(unlist(lapply(paste0(lines, eol), charToRaw)), path)
+  path
+}
+
+# Runs the script; `input` (lines) becomes its standard input, which is
+# otherwise empty so that nothing waits on the terminal.
+run_vorn <- function(args = character(), input = character()) {
+  out <- tempfile()
+  err <- tempfile()
+  stdin <- write_raw_lines(input)
+  on.exit(unlink(c(out, err, stdin)), add = TRUE)
+  # The child must find the vorn being tested, and no check-time startup file.
+  env <- c(paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = .Platform$path.sep))),
+           "R_TESTS=")
+  status <- system2(file.path(R.home("bin"), "Rscript"), shQuote(c(vorn_cli_path(), args)),
+                    stdout = out, stderr = err, stdin = stdin, env = env)
+  list(status = status,
+       out = readLines(out, encoding = "UTF-8", warn = FALSE),
+       err = readLines(err, warn = FALSE))
+}
+
