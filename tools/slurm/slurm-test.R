@@ -225,10 +225,11 @@ run <- function() {
         identical(gathered, expected))
 
   # future over the same cluster: four futures, each its own Slurm job; the
-  # list chosen by a pinned file that every job sets for itself.
+  # list chosen once by the matcher, once by a pinned file that every job
+  # sets for itself.
   pinned <- file.path(work, "pinned.dat")
-  writeLines(c(readLines(system.file("extdata", "public_suffix_list.dat", package = "vorn"),
-                         encoding = "UTF-8"), own_lines), pinned, useBytes = TRUE)
+  writeLines(c(readLines(psl_default_file(), encoding = "UTF-8"), own_lines), pinned,
+             useBytes = TRUE)
   old <- options(vorn.psl_file = pinned)
   want <- registrable_domain(hosts)
   options(old)
@@ -240,6 +241,9 @@ run <- function() {
   future::plan(future.batchtools::batchtools_slurm, template = template,
                resources = list(walltime = 600))
   chunks <- split(hosts, cut(seq_along(hosts), 4, labels = FALSE))
+  by_matcher <- future.apply::future_lapply(chunks, registrable_domain, matcher = m)
+  check("future_lapply over Slurm with the matcher equals the in-process answers",
+        identical(unname(unlist(by_matcher)), expected$registrable_domain))
   got <- future.apply::future_lapply(chunks, answer_pinned, pinned = pinned)
   future::plan(future::sequential)
   jobs <- vapply(got, `[[`, "", "job")
@@ -247,7 +251,7 @@ run <- function() {
         length(jobs) == 4 && all(nzchar(jobs)) && !anyDuplicated(jobs))
   check("future's jobs loaded vorn from the submitting session's library",
         all(vapply(got, function(r) identical(r$lib, lib), NA)))
-  check("future_lapply over Slurm equals the in-process answers",
+  check("future_lapply over Slurm with the pinned file equals the in-process answers",
         identical(unname(unlist(lapply(got, `[[`, "rd"))), want))
 }
 

@@ -166,7 +166,9 @@ ctld_port=$(pick_port 6817)
 slurmd_port=$(pick_port $((ctld_port + 1)) "$ctld_port")
 
 host=$(hostname -s)
+# Two slots at least: one task is held running while others go on.
 cpus=$(nproc)
+((cpus >= 2)) || cpus=2
 export SLURM_CONF="$work/slurm.conf"
 cat >"$SLURM_CONF" <<EOF
 # One node on localhost. No cgroups: processes are tracked through /proc,
@@ -226,7 +228,7 @@ start_daemon munged "$work/munged.pid" munged --key-file="$work/munge.key" \
   --log-file="$work/munged.log" --seed-file="$work/munged.seed" || exit 1
 start_daemon slurmctld "$work/slurmctld.pid" slurmctld -f "$SLURM_CONF" -i || exit 1
 wait_until 20 scontrol ping || { fail "slurmctld answers"; exit 1; }
-start_daemon slurmd "$work/slurmd.pid" slurmd -f "$SLURM_CONF" || exit 1
+start_daemon slurmd "$work/slurmd.pid" slurmd -f "$SLURM_CONF" -N "$host" || exit 1
 node_idle() { [ "$(sinfo -h -n "$host" -o %T 2>/dev/null)" = idle ]; }
 if wait_until 30 node_idle; then
   pass "single-node Slurm up: munged, slurmctld, slurmd (ports $ctld_port, $slurmd_port)"
