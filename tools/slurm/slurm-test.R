@@ -160,7 +160,8 @@ run <- function() {
   file.rename(files[broken], away)       # its job fails: the share is missing
 
   ids$chunk <- 1L                        # all shares in one Slurm job array
-  submitJobs(ids, resources = list(chunks.as.arrayjobs = TRUE, walltime = 600),
+  res <- list(chunks.as.arrayjobs = TRUE, walltime = 600, memory = 256)
+  submitJobs(ids, resources = res,
              reg = reg)
   batch <- getJobTable(reg = reg)$batch.id
   check("submitted as one Slurm job array",
@@ -192,7 +193,7 @@ run <- function() {
   unlink(paste0(files[killed], ".hold"))
   again <- rbind(findErrors(reg = reg), findExpired(reg = reg))
   again$chunk <- 1L
-  submitJobs(again, resources = list(chunks.as.arrayjobs = TRUE, walltime = 600), reg = reg)
+  submitJobs(again, resources = res, reg = reg)
   all_done <- waitForJobs(sleep = 1, timeout = 150, reg = reg)
   check("after resubmission every job is done",
         isTRUE(all_done) && identical(findDone(reg = reg)$job.id, seq_len(n_jobs)))
@@ -239,7 +240,7 @@ run <- function() {
 
   options(future.cache.path = file.path(work, "future"))
   future::plan(future.batchtools::batchtools_slurm, template = template,
-               resources = list(walltime = 600))
+               resources = list(walltime = 600, memory = 256))
   chunks <- split(hosts, cut(seq_along(hosts), 4, labels = FALSE))
   by_matcher <- future.apply::future_lapply(chunks, registrable_domain, matcher = m)
   check("future_lapply over Slurm with the matcher equals the in-process answers",

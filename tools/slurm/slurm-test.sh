@@ -169,6 +169,9 @@ host=$(hostname -s)
 # Two slots at least: one task is held running while others go on.
 cpus=$(nproc)
 ((cpus >= 2)) || cpus=2
+# Memory as the node has it, so that jobs may ask for some (not enforced:
+# no cgroups).
+mem=$(($(awk '/^MemTotal:/ { print $2 }' /proc/meminfo) / 1024))
 export SLURM_CONF="$work/slurm.conf"
 cat >"$SLURM_CONF" <<EOF
 # One node on localhost. No cgroups: processes are tracked through /proc,
@@ -200,7 +203,7 @@ SelectType=select/cons_tres
 SelectTypeParameters=CR_Core
 ReturnToService=2
 SlurmdParameters=config_overrides
-NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
+NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$mem State=UNKNOWN
 PartitionName=main Nodes=$host Default=YES MaxTime=INFINITE State=UP
 EOF
 
