@@ -161,8 +161,7 @@ run <- function() {
 
   ids$chunk <- 1L                        # all shares in one Slurm job array
   res <- list(chunks.as.arrayjobs = TRUE, walltime = 600, memory = 256)
-  submitJobs(ids, resources = res,
-             reg = reg)
+  submitJobs(ids, resources = res, reg = reg)
   batch <- getJobTable(reg = reg)$batch.id
   check("submitted as one Slurm job array",
         length(unique(sub("_.*", "", batch))) == 1 &&
