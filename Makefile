@@ -5,7 +5,7 @@ R ?= Rscript
 APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-testthat publicsuffix psl
 CHECK_PACKAGES = r-cran-knitr r-cran-rmarkdown r-cran-cli pandoc qpdf
 
-.PHONY: deps apt install demo test bench bench-walk valgrind memcheck check sanitize
+.PHONY: deps apt install demo test bench bench-walk valgrind memcheck check sanitize slurm-test
 
 deps:
 	@$(MAKE) --no-print-directory apt PACKAGES="$(APT_PACKAGES)"
@@ -58,3 +58,9 @@ sanitize:
 	@$(MAKE) --no-print-directory apt PACKAGES="clang libclang-rt-14-dev"
 	$(MAKE) -C fuzz asan
 	$(MAKE) -C fuzz fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-60}
+
+# README's Slurm recipe on a single-node cluster that the test starts and
+# stops itself: a batchtools job array (one job killed and one failing, both
+# resubmitted) and future over Slurm, against one in-process call.
+slurm-test: install
+	bash tools/slurm/slurm-test.sh
