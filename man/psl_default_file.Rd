@@ -15,7 +15,14 @@ vorn never touches the network by itself. Its default list is
 three copies: the snapshot bundled with the package, the operating
 system's copy (Debian's \code{publicsuffix} package installs one), and a list
 fetched with \code{\link[=psl_download]{psl_download()}}. A list's date is taken from its
-\verb{// VERSION:} header line when it has one, else from the file's time.
+\verb{// VERSION:} header line when it has one, else from the day it was
+downloaded, else (the system's copy) from the file's time. The option must
+name an existing, non-empty list file.
+}
+\details{
+For results that can be reproduced later, pin the list: set
+\code{options(vorn.psl_file = )} to a copy you keep, or save the matcher
+(\code{saveRDS(psl_matcher(), "matcher.rds")}), which holds its rules.
 }
 \examples{
 psl_default_file()

@@ -6,7 +6,9 @@
 \usage{
 psl_download(
   url = "https://publicsuffix.org/list/public_suffix_list.dat",
-  dest = download_dest()
+  dest = download_dest(),
+  force = FALSE,
+  revert = FALSE
 )
 }
 \arguments{
@@ -15,15 +17,29 @@ default; any URL that \code{\link[utils:download.file]{utils::download.file()}} 
 
 \item{dest}{Where to keep it; by default in the user's cache directory
 (\code{tools::R_user_dir("vorn", "cache")}), where \code{\link[=psl_default_file]{psl_default_file()}} looks.}
+
+\item{force}{\code{TRUE} installs a list that holds far fewer rules than the one
+it replaces (it must still parse and hold both sections).}
+
+\item{revert}{\code{TRUE} downloads nothing: it removes the list at \code{dest}, so
+that the default goes back to the bundled list (or the system's copy,
+when that is newer).}
 }
 \value{
-The path of the new list, invisibly.
+The path of the new list (with \code{revert = TRUE}, of the default
+list now), invisibly. Failures are errors of class
+\code{vorn_error_download}.
 }
 \description{
-Downloads the list, parses it to make sure it is a valid list, and only
-then moves it into place atomically, so a failed or truncated download
-never replaces a good list. The downloaded list becomes the default when
-it is the newest copy (see \code{\link[=psl_default_file]{psl_default_file()}}).
+Downloads the list and installs it only when it is a whole, current Public
+Suffix List: it must parse, hold both sections with their \code{BEGIN} and
+\code{END} markers, and hold at least 90\% as many rules as the list it replaces
+(the list at \code{dest}, else the bundled one). A captive portal's page, an
+error body or a download cut short is refused, and the list in place stays.
+The new list is moved into place atomically, and becomes the default when
+it is the newest copy (see \code{\link[=psl_default_file]{psl_default_file()}}). Its date is the one in
+its \verb{// VERSION:} header, else the day of the download, recorded beside it
+in a file \verb{<dest>.date}.
 }
 \examples{
 # Offline here: "download" the bundled list from a file:// URL.
@@ -31,4 +47,7 @@ src <- system.file("extdata", "public_suffix_list.dat", package = "vorn")
 dest <- file.path(tempdir(), "psl", "public_suffix_list.dat")
 psl_download(paste0("file://", src), dest)
 nrow(psl_rules(dest))
+# Catch a failed download and carry on with the list in place:
+tryCatch(psl_download("file:///nowhere.dat", dest),
+         vorn_error_download = function(e) message(conditionMessage(e)))
 }

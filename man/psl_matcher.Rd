@@ -25,7 +25,14 @@ that lives for the session.
 Compiles a rule set once, so that any number of host names can then be
 matched against it. A matcher keeps its rules: restored with \code{readRDS()}
 or shipped to a parallel worker (parallel, future, callr, sparklyr), it
-rebuilds its compiled form on first use.
+rebuilds its compiled form on first use. A matcher whose \verb{$rules} were
+edited answers from the edited rules, in this session as in any other.
+}
+\details{
+Keys are folded as a list's rules are (upper case to lower case); a key
+that no host name could reach (an empty label, a trailing dot,
+whitespace, a \code{*}: a wildcard rule has kind \code{"wildcard"} and the key below
+its \code{*}) is an error naming its row, and so is a data frame with no rules.
 }
 \examples{
 m <- psl_matcher()

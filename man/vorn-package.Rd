@@ -23,14 +23,11 @@ fetches the current list on request.
 \item \code{\link[=vorn_cli_path]{vorn_cli_path()}} locates the command-line tool for shell pipelines.
 }
 
-Options: \code{vorn.psl_file} names a list file to use by default;
-\code{vorn.chunk_size} (default 100000) is how many names go to the compiled
-matcher at a time, between which R can act on a user interrupt and a
-progress bar moves; \code{Inf} turns chunking off, which saves the copies R
-makes of each chunk (a few per cent of a long batch's processor time);
-\code{vorn.progress} (default: whether the session is interactive) whether
-batches of a million names or more show a progress bar (with the cli
-package).
+Options (\code{vorn.psl_file}, \code{vorn.chunk_size}, \code{vorn.progress}) are
+described in \link{vorn_options}. Errors are conditions of class \code{vorn_error},
+and of \code{vorn_error_input} (bad arguments), \code{vorn_error_list} (a list that
+can't be read or used) or \code{vorn_error_download} (a failed or refused
+download), so that code calling vorn can catch one kind of failure.
 
 The bundled list is under the Mozilla Public License 2.0; see
 \code{system.file("COPYRIGHTS", package = "vorn")}.
