@@ -1,11 +1,11 @@
-#include "build_matcher.h"
+#include "r_build_matcher.h"
 
 #include <memory>
 #include <string>
 
 #include "cpp11/protect.hpp"
 #include "labels.h"
-#include "matcher_handle.h"
+#include "r_matcher_handle.h"
 #include "r_text.h"
 #include "rule_trie.h"
 

@@ -1,4 +1,4 @@
-#include "psl_match.h"
+#include "r_psl_match.h"
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@
 #include "cpp11/named_arg.hpp"
 #include "cpp11/protect.hpp"
 #include "match_host.h"
-#include "matcher_handle.h"
+#include "r_matcher_handle.h"
 #include "r_text.h"
 
 namespace vorn {
