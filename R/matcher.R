@@ -65,7 +65,7 @@ check_rules <- function(rules) {
 }
 
 build_handle <- function(rules) {
-  native_build(rules$key, rules$kind, match(rules$section, c("icann", "private")) - 1L)
+  native_build(rules$key, rules$kind, unname(section_codes[rules$section]))
 }
 
 # Compiled handles live in a registry inside the package, keyed by a token

@@ -73,7 +73,9 @@ std::string CheckCase(const FuzzCase& c) {
   // Torn down on return: freeing deep and wide tries is under test too.
   auto root = std::make_unique<vorn::RuleNode>();
   for (const NaiveRule& r : c.rules) {
-    vorn::insert_rule(*root, vorn::split_labels(r.key), r.section, r.kind);
+    vorn::insert_rule(*root, vorn::split_labels(r.key),
+                      static_cast<vorn::Section>(r.section),
+                      static_cast<vorn::RuleKind>(r.kind));
   }
   for (const std::string& name : c.names) {
     std::string err = CheckLabels(c, name);

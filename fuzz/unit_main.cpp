@@ -113,7 +113,9 @@ void CheckExamples(const std::vector<NaiveRule>& rules,
                    const std::vector<Expected>& cases, Tally& tally) {
   vorn::RuleNode root;
   for (const NaiveRule& r : rules) {
-    vorn::insert_rule(root, vorn::split_labels(r.key), r.section, r.kind);
+    vorn::insert_rule(root, vorn::split_labels(r.key),
+                      static_cast<vorn::Section>(r.section),
+                      static_cast<vorn::RuleKind>(r.kind));
   }
   for (const Expected& e : cases) {
     const vorn::MatchResult m =
@@ -207,7 +209,7 @@ void RunDeepKey(Tally& tally) {
     key.push_back('a');
   }
   auto root = std::make_unique<vorn::RuleNode>();
-  vorn::insert_rule(*root, vorn::split_labels(key), 0, 0);
+  vorn::insert_rule(*root, vorn::split_labels(key), vorn::kIcann, vorn::kNormal);
   std::string error;
   const vorn::MatchResult whole = vorn::match_host(*root, key, 2);
   const int got_whole[6] = {whole.ps_depth, whole.kind,     whole.section,
