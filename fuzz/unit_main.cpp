@@ -209,7 +209,8 @@ void RunDeepKey(Tally& tally) {
     key.push_back('a');
   }
   auto root = std::make_unique<vorn::RuleNode>();
-  vorn::insert_rule(*root, vorn::split_labels(key), vorn::kIcann, vorn::kNormal);
+  vorn::insert_rule(*root, vorn::split_labels(key), vorn::kIcann,
+                    vorn::kNormal);
   std::string error;
   const vorn::MatchResult whole = vorn::match_host(*root, key, 2);
   const int got_whole[6] = {whole.ps_depth, whole.kind,     whole.section,

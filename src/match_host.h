@@ -18,10 +18,9 @@ constexpr int kKindDefault = 3;
 // The flags a section filter lets take part: kIcann (0) the ICANN section
 // only, kPrivate (1) the PRIVATE section only, any other value both.
 constexpr unsigned section_filter_bits(int section_filter) noexcept {
-  return section_filter == kIcann     ? section_bits(kIcann)
-         : section_filter == kPrivate ? section_bits(kPrivate)
-                                      : section_bits(kIcann) |
-                                            section_bits(kPrivate);
+  if (section_filter == kIcann) return section_bits(kIcann);
+  if (section_filter == kPrivate) return section_bits(kPrivate);
+  return section_bits(kIcann) | section_bits(kPrivate);
 }
 
 struct MatchResult {
@@ -34,11 +33,12 @@ struct MatchResult {
 };
 
 // Decides the public suffix of `text` under the rules of `root`, consulting
-// the sections that `section_filter` selects (see section_filter_bits). Exceptions beat everything; otherwise the longest match
-// wins (a wildcard counts one label more than its node, a normal rule beats a
-// wildcard of equal length, ICANN beats PRIVATE on a tie); with no match the
-// top-level label alone is the suffix. The text is used byte for byte.
-// Keeps no state between calls and allocates nothing.
+// the sections that `section_filter` selects (see section_filter_bits).
+// Exceptions beat everything; otherwise the longest match wins (a wildcard
+// counts one label more than its node, a normal rule beats a wildcard of equal
+// length, ICANN beats PRIVATE on a tie); with no match the top-level label
+// alone is the suffix. The text is used byte for byte. Keeps no state between
+// calls and allocates nothing.
 MatchResult match_host(const RuleNode& root, std::string_view text,
                        int section_filter) noexcept;
 

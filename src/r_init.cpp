@@ -11,9 +11,9 @@
 #include <climits>
 #include <cmath>
 
-#include "r_build_matcher.h"
 #include "cpp11/as.hpp"
 #include "cpp11/declarations.hpp"
+#include "r_build_matcher.h"
 #include "r_psl_match.h"
 
 namespace {
