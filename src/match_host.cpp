@@ -46,8 +46,9 @@ MatchResult match_host(const RuleNode& root, std::string_view text,
                        int section_filter) noexcept {
   const unsigned taking_part = section_filter_bits(section_filter);
 
+  constexpr int kNoMatch = -1;
   int best_depth = 0;
-  int best_kind = -1;  // no match yet
+  int best_kind = kNoMatch;
   int best_section = -1;
   bool exception_seen = false;
   int exception_depth = -1;
@@ -73,7 +74,7 @@ MatchResult match_host(const RuleNode& root, std::string_view text,
     node = node->children.find(label_key(data, start, end, size));
     if (node == nullptr) break;
 
-    // Most nodes of a walk carry one flag or none.
+    // A node that only leads to longer rules carries no flag.
     const unsigned flags = node->flag_bits() & taking_part;
     if (flags != 0) {
       // The deepest exception is kept; it beats every other match.
@@ -107,7 +108,7 @@ MatchResult match_host(const RuleNode& root, std::string_view text,
     r.ps_depth = exception_depth;
     r.kind = kException;
     r.section = exception_section;
-  } else if (best_kind == -1) {
+  } else if (best_kind == kNoMatch) {
     r.ps_depth = 1;
     r.kind = kKindDefault;
     r.section = kNaInt;
