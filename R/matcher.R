@@ -65,7 +65,8 @@ check_rules <- function(rules) {
 }
 
 build_handle <- function(rules) {
-  native_build(rules$key, rules$kind, unname(section_codes[rules$section]))
+  native_build(rules$key, rules$kind,
+               unname(section_codes)[match(rules$section, names(section_codes))])
 }
 
 # Compiled handles live in a registry inside the package, keyed by a token
