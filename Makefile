@@ -1,11 +1,23 @@
 # Developer entry points. `make demo` and `make test` install what is missing
-# (Debian packages only), build and install the package, then run.
+# (Debian packages only), build and install the package, then run. The
+# package is installed again only when one of its files has changed.
 
 R ?= Rscript
+CLANG_FORMAT ?= clang-format
 APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-testthat publicsuffix psl
 CHECK_PACKAGES = r-cran-knitr r-cran-rmarkdown r-cran-cli pandoc qpdf
 
-.PHONY: deps apt install demo test bench bench-walk valgrind memcheck check sanitize slurm-test
+# The installed copy's DESCRIPTION, in the library R installs into (R_LIBS
+# when set). R CMD INSTALL writes it afresh, so it stamps the install.
+INSTALLED := $(shell $(R) -e 'cat(.libPaths()[1])' 2>/dev/null)/vorn/DESCRIPTION
+PKG_FILES := DESCRIPTION NAMESPACE $(shell find R src inst man -type f \
+  ! -name '*.o' ! -name '*.so' ! -name '*.dll' 2>/dev/null)
+# The C and C++ sources that clang-format keeps in the repository's style.
+FORMAT_FILES := $(wildcard src/*.cpp src/*.h fuzz/*.cpp fuzz/*.h \
+  bench/*.cpp bench/*.c)
+
+.PHONY: deps apt install demo test bench bench-walk valgrind memcheck check \
+  sanitize format format-check slurm-test
 
 deps:
 	@$(MAKE) --no-print-directory apt PACKAGES="$(APT_PACKAGES)"
@@ -18,13 +30,15 @@ apt:
 	  echo "installing:$$missing"; \
 	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
 	  $$SUDO apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq \
+	    --no-install-recommends $$missing; \
 	fi
 
-install: deps
+install: $(INSTALLED)
+
+$(INSTALLED): $(PKG_FILES) | deps
 	@log=$$(mktemp); R CMD INSTALL --preclean . >"$$log" 2>&1 || { cat "$$log"; rm -f "$$log"; exit 1; }; \
 	rm -f "$$log"; echo "vorn installed"
-
 
 demo: install
 	$(R) tools/demo.R
@@ -33,7 +47,7 @@ test: install
 	$(R) tools/run-tests.R
 
 bench: install
-	@dpkg -s libpsl-dev >/dev/null 2>&1 || apt-get install -y -qq libpsl-dev
+	@$(MAKE) --no-print-directory apt PACKAGES=libpsl-dev
 	$(R) bench/bench.R
 
 # The native walk alone, outside R: steadier than any figure taken in R.
@@ -64,3 +78,13 @@ sanitize:
 # resubmitted) and future over Slurm, against one in-process call.
 slurm-test: install
 	bash tools/slurm/slurm-test.sh
+
+# Rewrites the C and C++ sources in the repository's style (.clang-format);
+# format-check fails, listing the differences, where a file is not.
+format:
+	@$(MAKE) --no-print-directory apt PACKAGES=clang-format
+	$(CLANG_FORMAT) -i --style=file $(FORMAT_FILES)
+
+format-check:
+	@$(MAKE) --no-print-directory apt PACKAGES=clang-format
+	$(CLANG_FORMAT) --dry-run -Werror --style=file $(FORMAT_FILES)

@@ -111,7 +111,8 @@ key_problem <- function(key, folded) {
 }
 
 build_handle <- function(rules) {
-  native_build(rules$key, rules$kind, match(rules$section, c("icann", "private")) - 1L)
+  native_build(rules$key, rules$kind,
+               unname(section_codes)[match(rules$section, names(section_codes))])
 }
 
 # Compiled handles live in a registry inside the package, keyed by a token

@@ -82,7 +82,7 @@ host_parts <- function(x, section = c("all", "icann", "private"), matcher = NULL
       subdomain = prefix_to(m, rd - 2L),
       registrable_domain = suffix_from(m, rd),
       public_suffix = suffix_from(m, m$res$ps_start),
-      section = c("icann", "private")[m$res$section + 1L]
+      section = names(section_codes)[match(m$res$section, section_codes)]
     ))
   })
 }
@@ -148,7 +148,7 @@ mostly_repeats <- function(x, sample_size = 2e4) {
 
 section_filter <- function(section) {
   choices <- c("all", "icann", "private")
-  if (identical(section, choices)) return(2L)
+  if (identical(section, choices)) return(filter_codes[["all"]])
   if (!is.character(section) || length(section) != 1 || !section %in% choices) {
     stop(sprintf("`section` must be one of \"all\", \"icann\" or \"private\", not %s.",
                  if (is.character(section) && length(section) == 1) {
@@ -157,7 +157,7 @@ section_filter <- function(section) {
                    describe(section)
                  }), call. = FALSE)
   }
-  c(all = 2L, icann = 0L, private = 1L)[[section]]
+  filter_codes[[section]]
 }
 
 # Normalises `x` and matches it. `host` holds the normalised names (NA where
@@ -205,7 +205,7 @@ match_chunked <- function(handle, host, filter, columns) {
   size <- opt_chunk_size()
   if (n <= size) {
     res <- native_match(handle, host, filter)
-    return(structure(res[columns], default = which(res$kind == 3L)))
+    return(structure(res[columns], default = which(res$kind == kind_codes[["default"]])))
   }
   starts <- as.integer(seq.int(1, n, by = size))
   parts <- defaults <- vector("list", length(starts))
@@ -219,7 +219,7 @@ match_chunked <- function(handle, host, filter, columns) {
     rows <- starts[k]:min(n, starts[k] + size - 1)
     res <- native_match(handle, host[rows], filter)
     parts[[k]] <- res[columns]
-    defaults[[k]] <- which(res$kind == 3L) + (starts[k] - 1L)
+    defaults[[k]] <- which(res$kind == kind_codes[["default"]]) + (starts[k] - 1L)
     if (bar) cli::cli_progress_update(set = max(rows), id = id)
     Sys.sleep(0)  # where R handles an interrupt or a time limit
   }

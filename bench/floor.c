@@ -1,15 +1,15 @@
 /* The floor: the least any .Call answer can do. It reads every element as
  * UTF-8 and fills the six integer columns the package returns, with no
  * matching at all, so no R-facing matcher can beat it. */
-#include <string.h>
 #include <R.h>
 #include <Rinternals.h>
+#include <string.h>
 
 SEXP floor_read(SEXP x) {
   if (TYPEOF(x) != STRSXP) Rf_error("`x` must be a character vector");
   const R_xlen_t n = XLENGTH(x);
-  static const char *names[] = {"ps_depth", "kind",     "section",
-                                "ps_start", "rd_start", "ps1_start", ""};
+  static const char *names[] = {"ps_depth", "kind",      "section", "ps_start",
+                                "rd_start", "ps1_start", ""};
   SEXP out = PROTECT(Rf_mkNamed(VECSXP, names));
   int *col[6];
   for (int j = 0; j < 6; j++) {

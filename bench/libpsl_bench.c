@@ -28,7 +28,10 @@ static double median(double *v, int n) {
  * the timed loops touch no I/O and no allocator. */
 static char **read_names(const char *path, size_t *count) {
   FILE *f = fopen(path, "rb");
-  if (!f) { perror(path); exit(1); }
+  if (!f) {
+    perror(path);
+    exit(1);
+  }
   fseek(f, 0, SEEK_END);
   long size = ftell(f);
   fseek(f, 0, SEEK_SET);
@@ -74,7 +77,10 @@ int main(int argc, char **argv) {
     double t0 = now();
     psl = psl_load_file(list_file);
     t[r] = now() - t0;
-    if (!psl) { fprintf(stderr, "cannot load %s\n", list_file); return 1; }
+    if (!psl) {
+      fprintf(stderr, "cannot load %s\n", list_file);
+      return 1;
+    }
   }
   printf("load_seconds %.6f\n", median(t, repeats));
   printf("rules %d\n", psl_suffix_count(psl));
@@ -94,7 +100,10 @@ int main(int argc, char **argv) {
     double t0 = now();
     for (size_t i = 0; i < n; i++) {
       const char *rd = psl_registrable_domain(psl, names[i]);
-      if (rd) { s += (size_t)(rd - names[i]); hit++; }
+      if (rd) {
+        s += (size_t)(rd - names[i]);
+        hit++;
+      }
     }
     t[r] = now() - t0;
     sum_rd = s;
@@ -109,7 +118,10 @@ int main(int argc, char **argv) {
     for (size_t i = 0; i < n; i++) {
       const char *ps = psl_unregistrable_domain(psl, names[i]);
       const char *rd = psl_registrable_domain(psl, names[i]);
-      if (ps) { s += (size_t)(ps - names[i]); hit++; }
+      if (ps) {
+        s += (size_t)(ps - names[i]);
+        hit++;
+      }
       if (rd) s += (size_t)(rd - names[i]);
     }
     t[r] = now() - t0;

@@ -34,7 +34,9 @@ void insert_tsv(vorn::RuleNode& root, const char* path) {
     int kind = 0, section = 0;
     std::getline(fields, key, '\t');
     fields >> kind >> section;
-    vorn::insert_rule(root, vorn::split_labels(key), section, kind);
+    vorn::insert_rule(root, vorn::split_labels(key),
+                      static_cast<vorn::Section>(section),
+                      static_cast<vorn::RuleKind>(kind));
   }
 }
 
@@ -69,7 +71,8 @@ int main(int argc, char** argv) {
   vorn::RuleNode full;
   insert_tsv(full, argv[1]);
   vorn::RuleNode one;
-  vorn::insert_rule(one, vorn::split_labels("no-name-ends-here"), 0, 0);
+  vorn::insert_rule(one, vorn::split_labels("no-name-ends-here"), vorn::kIcann,
+                    vorn::kNormal);
 
   std::vector<std::string> names;
   std::ifstream in(argv[2]);

@@ -40,30 +40,16 @@ std::string CheckLabels(const FuzzCase& c, const std::string& name) {
     return Mismatch(c, name, "suffix_lengths has the wrong size");
   }
   const std::vector<int> positions = NaivePositions(name);
-  for (int k = -1; k <= n + 1; ++k) {
-    // Each call rescans the name, so for long names only the ends are
-    // checked: both edges and the small counts are where slips happen.
-    if (k == 6 && n > 10) k = n - 3;
-    const int pos = k < 0 ? kNa : positions[k];
-    const int64_t want = pos == kNa ? -1 : pos - 1;
-    const int64_t got = vorn::suffix_offset(name, k);
-    if (got != want) {
+  for (int k = 1; k <= n; ++k) {
+    const uint64_t want = name.size() - static_cast<uint64_t>(positions[k] - 1);
+    if (lengths[k] != want) {
       return Mismatch(c, name,
-                      "suffix_offset(k=" + std::to_string(k) + ") gave " +
-                          std::to_string(got) + ", expected " +
+                      "suffix_lengths[" + std::to_string(k) + "] is " +
+                          std::to_string(lengths[k]) + ", expected " +
                           std::to_string(want));
     }
-    if (k >= 0 && k <= n) {
-      const uint64_t want_length =
-          k == 0 ? 0 : name.size() - static_cast<uint64_t>(want);
-      if (lengths[k] != want_length) {
-        return Mismatch(c, name,
-                        "suffix_lengths[" + std::to_string(k) + "] is " +
-                            std::to_string(lengths[k]) + ", expected " +
-                            std::to_string(want_length));
-      }
-    }
   }
+  if (lengths[0] != 0) return Mismatch(c, name, "suffix_lengths[0] is not 0");
   return "";
 }
 
@@ -73,7 +59,9 @@ std::string CheckCase(const FuzzCase& c) {
   // Torn down on return: freeing deep and wide tries is under test too.
   auto root = std::make_unique<vorn::RuleNode>();
   for (const NaiveRule& r : c.rules) {
-    vorn::insert_rule(*root, vorn::split_labels(r.key), r.section, r.kind);
+    vorn::insert_rule(*root, vorn::split_labels(r.key),
+                      static_cast<vorn::Section>(r.section),
+                      static_cast<vorn::RuleKind>(r.kind));
   }
   for (const std::string& name : c.names) {
     std::string err = CheckLabels(c, name);

@@ -2,7 +2,11 @@
 // libFuzzer: replays corpus files, runs seeded random cases, checks worked
 // examples by hand, and tears down a very deep trie.
 //
-//   unit_main [--corpus DIR]... [--random N] [--seed S] [--show FILE]...
+//   unit_main [--rules MINI_LIST] [--corpus DIR]... [--random N] [--seed S]
+//             [--show FILE]...
+//
+// MINI_LIST is the rule list shared with the R tests, by default
+// ../tests/testthat/fixtures/mini.dat (from fuzz/).
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -92,11 +96,49 @@ void RunRandom(long count, uint32_t seed, Tally& tally) {
   }
 }
 
-struct Expected {
+// The rules of a list file in the Public Suffix List's format: one rule
+// per line, "*." marks a wildcard and "!" an exception, and the PRIVATE
+// section runs between its BEGIN and END markers. Empty when unreadable.
+std::vector<NaiveRule> ReadRuleList(const std::string& path) {
+  std::vector<NaiveRule> rules;
+  std::ifstream in(path);
+  std::string line;
+  int section = 0;
+  while (std::getline(in, line)) {
+    if (line.find("===BEGIN PRIVATE DOMAINS===") != std::string::npos) {
+      section = 1;
+    } else if (line.find("===END PRIVATE DOMAINS===") != std::string::npos) {
+      section = 0;
+    }
+    if (line.empty() || line.rfind("//", 0) == 0) continue;
+    const std::string rule = line.substr(0, line.find_first_of(" \t\r"));
+    if (rule.rfind("*.", 0) == 0) {
+      rules.push_back({rule.substr(2), 1, section});
+    } else if (rule.rfind("!", 0) == 0) {
+      rules.push_back({rule.substr(1), 2, section});
+    } else {
+      rules.push_back({rule, 0, section});
+    }
+  }
+  return rules;
+}
+
+// One answer worked by hand from the rules: the public suffix and the
+// registrable domain as text (nullptr where the name has none), and the
+// kind and section of the rule that decided.
+struct Answer {
   const char* name;
   int section_filter;
-  int six[6];  // ps_depth, kind, section, ps_start, rd_start, ps1_start
+  const char* suffix;
+  const char* domain;
+  int kind;
+  int section;
 };
+
+// The name from a 1-based byte position on, or "(none)" for NA.
+std::string From(const std::string& name, int position) {
+  return position == kNa ? "(none)" : name.substr(position - 1);
+}
 
 std::string SixText(const int six[6]) {
   std::string out;
@@ -107,93 +149,123 @@ std::string SixText(const int six[6]) {
   return out;
 }
 
-// Worked by hand from the matching rules, so both the matcher and the model
-// are held to answers neither of them produced.
-void CheckExamples(const std::vector<NaiveRule>& rules,
-                   const std::vector<Expected>& cases, Tally& tally) {
+// match_host must give each answer, and the naive model all six values
+// match_host gives, so both are held to answers neither of them produced.
+void CheckAnswers(const std::vector<NaiveRule>& rules,
+                  const std::vector<Answer>& answers, Tally& tally) {
   vorn::RuleNode root;
   for (const NaiveRule& r : rules) {
-    vorn::insert_rule(root, vorn::split_labels(r.key), r.section, r.kind);
+    vorn::insert_rule(root, vorn::split_labels(r.key),
+                      static_cast<vorn::Section>(r.section),
+                      static_cast<vorn::RuleKind>(r.kind));
   }
-  for (const Expected& e : cases) {
-    const vorn::MatchResult m =
-        vorn::match_host(root, e.name, e.section_filter);
+  for (const Answer& a : answers) {
+    const std::string name = a.name;
+    const vorn::MatchResult m = vorn::match_host(root, name, a.section_filter);
     const int got[6] = {m.ps_depth, m.kind,     m.section,
                         m.ps_start, m.rd_start, m.ps1_start};
     const vorn_fuzz::NaiveResult n =
-        vorn_fuzz::NaiveMatch(rules, e.name, e.section_filter);
+        vorn_fuzz::NaiveMatch(rules, name, a.section_filter);
     const int model[6] = {n.ps_depth, n.kind,     n.section,
                           n.ps_start, n.rd_start, n.ps1_start};
+    const std::string want_suffix = a.suffix ? a.suffix : "(none)";
+    const std::string want_domain = a.domain ? a.domain : "(none)";
     std::string error;
-    if (!std::equal(got, got + 6, e.six)) {
-      error += "  match_host gave " + SixText(got) + "\n";
+    if (From(name, m.ps_start) != want_suffix) {
+      error += "  suffix " + From(name, m.ps_start) + ", expected " +
+               want_suffix + "\n";
     }
-    if (!std::equal(model, model + 6, e.six)) {
-      error += "  naive model gave " + SixText(model) + "\n";
+    if (From(name, m.rd_start) != want_domain) {
+      error += "  domain " + From(name, m.rd_start) + ", expected " +
+               want_domain + "\n";
     }
-    if (!error.empty()) error += "  expected        " + SixText(e.six);
-    tally.Record("example \"" + std::string(e.name) + "\" filter " +
-                     std::to_string(e.section_filter),
+    if (m.kind != a.kind || m.section != a.section) {
+      error += "  kind " + std::to_string(m.kind) + " section " +
+               (m.section == kNa ? "NA" : std::to_string(m.section)) +
+               ", expected " + std::to_string(a.kind) + " " +
+               (a.section == kNa ? "NA" : std::to_string(a.section)) + "\n";
+    }
+    if (!std::equal(got, got + 6, model)) {
+      error += "  match_host gave " + SixText(got) + ", the model " +
+               SixText(model) + "\n";
+    }
+    tally.Record("example " + vorn_fuzz::EscapeBytes(name) + " filter " +
+                     std::to_string(a.section_filter),
                  error);
   }
 }
 
-void RunExamples(Tally& tally) {
-  // test; co.test; *.wild.test; !keep.wild.test (ICANN) and app.co.test,
-  // b.wild.test (PRIVATE).
-  const std::vector<NaiveRule> rules = {
-      {"test", 0, 0},           {"co.test", 0, 0},     {"wild.test", 1, 0},
-      {"keep.wild.test", 2, 0}, {"app.co.test", 0, 1}, {"b.wild.test", 0, 1},
-  };
-  CheckExamples(
-      rules,
-      {
-          {"shop.co.test", 0, {2, 0, 0, 6, 1, 9}},
-          {"x.a.wild.test", 0, {3, 1, 0, 3, 1, 5}},
-          {"x.keep.wild.test", 2, {2, 2, 0, 8, 3, 13}},
-          // The wildcard needs a label to stand for.
-          {"wild.test", 0, {1, 0, 0, 6, 1, kNa}},
-          {"my.app.co.test", 0, {2, 0, 0, 8, 4, 11}},
-          {"my.app.co.test", 1, {3, 0, 1, 4, 1, 8}},
-          {"my.app.co.test", 2, {3, 0, 1, 4, 1, 8}},
-          {"my.app.co.test", INT_MIN, {3, 0, 1, 4, 1, 8}},
-          // A normal PRIVATE rule beats an ICANN wildcard of equal length.
-          {"a.b.wild.test", -1, {3, 0, 1, 3, 1, 5}},
-          {"a.b.wild.test", 0, {3, 1, 0, 3, 1, 5}},
-          {"foo.example", 2, {1, 3, kNa, 5, 1, kNa}},
-          {"", 0, {1, 3, kNa, 1, kNa, kNa}},
-          // A trailing dot leaves an empty top label that no rule names.
-          {"co.test.", 0, {1, 3, kNa, 9, 4, kNa}},
-          // Case is not folded.
-          {"shop.CO.test", 0, {1, 0, 0, 9, 6, kNa}},
-      },
-      tally);
-  // Exceptions: at the top label, in both sections at once, and over a
-  // longer normal rule.
-  CheckExamples({{"test", 2, 0},
-                 {"x.y", 2, 1},
-                 {"x.y", 2, 0},
-                 {"a.b.c", 0, 0},
-                 {"b.c", 2, 1}},
-                {
-                    {"a.test", 0, {0, 2, 0, kNa, 3, kNa}},
-                    {"a.test", 1, {1, 3, kNa, 3, 1, kNa}},
-                    {"w.x.y", 2, {1, 2, 0, 5, 3, kNa}},
-                    {"w.x.y", 1, {1, 2, 1, 5, 3, kNa}},
-                    {"z.a.b.c", 2, {1, 2, 1, 7, 5, kNa}},
-                    {"z.a.b.c", 0, {3, 0, 0, 3, 1, 5}},
-                },
-                tally);
-  // Empty labels and non-ASCII bytes are ordinary labels.
-  CheckExamples({{"", 0, 0}, {".\xc3\xa9", 1, 1}},
-                {
-                    {"a.", 0, {1, 0, 0, 3, 1, kNa}},
-                    {"", 0, {1, 0, 0, 1, kNa, kNa}},
-                    {"q..\xc3\xa9", 1, {3, 1, 1, 1, kNa, 3}},
-                    {"..\xc3\xa9", 2, {3, 1, 1, 1, kNa, 2}},
-                    {".\xc3\xa9", 2, {1, 3, kNa, 2, 1, kNa}},
-                },
-                tally);
+constexpr int kNormal = 0, kWildcard = 1, kException = 2, kDefault = 3;
+constexpr int kIcann = 0, kPrivate = 1;
+constexpr int kBoth = 2;  // any filter other than 0 and 1
+
+void RunExamples(const std::string& mini_list, Tally& tally) {
+  // The mini list shared with the R tests:
+  //   ICANN    test  co.test  *.wild.test  !keep.wild.test  !solo
+  //   PRIVATE  host.test  *.users.host.test  a.wild.test
+  //            deep.keep.wild.test  app.co.test
+  const std::vector<NaiveRule> mini = ReadRuleList(mini_list);
+  if (mini.size() != 10) {
+    tally.Record("mini list " + mini_list,
+                 "expected 10 rules, read " + std::to_string(mini.size()));
+    return;
+  }
+  // clang-format off
+  CheckAnswers(mini, {
+    // name                  filter    suffix                 domain                   kind        section
+    {"shop.co.test",          kIcann,   "co.test",             "shop.co.test",          kNormal,    kIcann},
+    {"x.y.wild.test",         kIcann,   "y.wild.test",         "x.y.wild.test",         kWildcard,  kIcann},
+    {"x.keep.wild.test",      kBoth,    "wild.test",           "keep.wild.test",        kException, kIcann},
+    // The wildcard needs a label to stand for.
+    {"wild.test",             kIcann,   "test",                "wild.test",             kNormal,    kIcann},
+    {"my.app.co.test",        kIcann,   "co.test",             "app.co.test",           kNormal,    kIcann},
+    {"my.app.co.test",        kPrivate, "app.co.test",         "my.app.co.test",        kNormal,    kPrivate},
+    {"my.app.co.test",        kBoth,    "app.co.test",         "my.app.co.test",        kNormal,    kPrivate},
+    {"my.app.co.test",        INT_MIN,  "app.co.test",         "my.app.co.test",        kNormal,    kPrivate},
+    // A normal PRIVATE rule beats an ICANN wildcard of equal length.
+    {"x.a.wild.test",         -1,       "a.wild.test",         "x.a.wild.test",         kNormal,    kPrivate},
+    {"x.a.wild.test",         kIcann,   "a.wild.test",         "x.a.wild.test",         kWildcard,  kIcann},
+    // An exception beats a deeper rule of the other section.
+    {"z.deep.keep.wild.test", kBoth,    "wild.test",           "keep.wild.test",        kException, kIcann},
+    {"z.deep.keep.wild.test", kPrivate, "deep.keep.wild.test", "z.deep.keep.wild.test", kNormal,    kPrivate},
+    // An exception at the top level leaves no public suffix.
+    {"a.solo",                kBoth,    nullptr,               "solo",                  kException, kIcann},
+    {"foo.example",           kBoth,    "example",             "foo.example",           kDefault,   kNa},
+    {"",                      kIcann,   "",                    nullptr,                 kDefault,   kNa},
+    // A trailing dot leaves an empty top label that no rule names.
+    {"co.test.",              kIcann,   "",                    "test.",                 kDefault,   kNa},
+    // Case is not folded.
+    {"shop.CO.test",          kIcann,   "test",                "CO.test",               kNormal,    kIcann},
+  }, tally);
+
+  // Exceptions at the top label, in both sections at once, and over a
+  // longer normal rule. Rules: !test (ICANN), !x.y (both sections),
+  // a.b.c (ICANN), !b.c (PRIVATE).
+  CheckAnswers({{"test", kException, kIcann},
+                {"x.y", kException, kPrivate},
+                {"x.y", kException, kIcann},
+                {"a.b.c", kNormal, kIcann},
+                {"b.c", kException, kPrivate}}, {
+    // name     filter    suffix   domain     kind        section
+    {"a.test",  kIcann,   nullptr, "test",    kException, kIcann},
+    {"a.test",  kPrivate, "test",  "a.test",  kDefault,   kNa},
+    {"w.x.y",   kBoth,    "y",     "x.y",     kException, kIcann},
+    {"w.x.y",   kPrivate, "y",     "x.y",     kException, kPrivate},
+    {"z.a.b.c", kBoth,    "c",     "b.c",     kException, kPrivate},
+    {"z.a.b.c", kIcann,   "a.b.c", "z.a.b.c", kNormal,    kIcann},
+  }, tally);
+
+  // Empty labels and non-ASCII bytes are ordinary labels. Rules: the empty
+  // name (ICANN), and *..\xc3\xa9 (PRIVATE: a wildcard over ".\xc3\xa9").
+  CheckAnswers({{"", kNormal, kIcann}, {".\xc3\xa9", kWildcard, kPrivate}}, {
+    // name          filter    suffix          domain        kind       section
+    {"a.",           kIcann,   "",             "a.",         kNormal,   kIcann},
+    {"",             kIcann,   "",             nullptr,      kNormal,   kIcann},
+    {"q..\xc3\xa9",  kPrivate, "q..\xc3\xa9",  nullptr,      kWildcard, kPrivate},
+    {"..\xc3\xa9",   kBoth,    "..\xc3\xa9",   nullptr,      kWildcard, kPrivate},
+    {".\xc3\xa9",    kBoth,    "\xc3\xa9",     ".\xc3\xa9",  kDefault,  kNa},
+  }, tally);
+  // clang-format on
 }
 
 // A million labels: a recursive teardown would need a million nested
@@ -207,7 +279,8 @@ void RunDeepKey(Tally& tally) {
     key.push_back('a');
   }
   auto root = std::make_unique<vorn::RuleNode>();
-  vorn::insert_rule(*root, vorn::split_labels(key), 0, 0);
+  vorn::insert_rule(*root, vorn::split_labels(key), vorn::kIcann,
+                    vorn::kNormal);
   std::string error;
   const vorn::MatchResult whole = vorn::match_host(*root, key, 2);
   const int got_whole[6] = {whole.ps_depth, whole.kind,     whole.section,
@@ -304,6 +377,7 @@ void Show(const std::string& file) {
 int main(int argc, char** argv) {
   std::vector<std::string> corpora;
   std::vector<std::string> shows;
+  std::string mini_list = "../tests/testthat/fixtures/mini.dat";
   long random_cases = 0;
   uint32_t seed = 20240611;
   for (int i = 1; i < argc; ++i) {
@@ -314,13 +388,16 @@ int main(int argc, char** argv) {
       random_cases = std::strtol(argv[++i], nullptr, 10);
     } else if (i + 1 < argc && arg == "--seed") {
       seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (i + 1 < argc && arg == "--rules") {
+      mini_list = argv[++i];
     } else if (i + 1 < argc && arg == "--show") {
       shows.push_back(argv[++i]);
     } else {
-      std::fprintf(stderr,
-                   "usage: %s [--corpus DIR]... [--random N] [--seed S] "
-                   "[--show FILE]...\n",
-                   argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s [--rules MINI_LIST] [--corpus DIR]... [--random N] "
+          "[--seed S] [--show FILE]...\n",
+          argv[0]);
       return 2;
     }
   }
@@ -330,7 +407,7 @@ int main(int argc, char** argv) {
   }
 
   Tally tally;
-  RunExamples(tally);
+  RunExamples(mini_list, tally);
   RunDeepKey(tally);
   RunLabelKeys(seed, tally);
   for (const std::string& dir : corpora) ReplayCorpus(dir, tally);

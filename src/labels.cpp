@@ -25,17 +25,4 @@ std::vector<uint64_t> suffix_lengths(const std::vector<std::string>& labels) {
   return out;
 }
 
-int64_t suffix_offset(std::string_view text, int64_t k) {
-  if (k < 1) return -1;
-  // Walk dots from the right; the k-th label from the right starts after the
-  // k-th dot, or at 0 when it is the leftmost label.
-  size_t end = text.size();
-  for (int64_t seen = 0;;) {
-    int64_t dot = rfind_dot(text.data(), end);
-    if (dot < 0) return seen + 1 == k ? 0 : -1;
-    if (++seen == k) return dot + 1;
-    end = static_cast<size_t>(dot);
-  }
-}
-
 }  // namespace vorn

@@ -59,9 +59,4 @@ inline int64_t rfind_dot(const char* data, size_t end) noexcept {
   return -1;
 }
 
-// 0-based byte offset where the last `k` labels of `text` begin, or -1 when
-// the name has fewer than k labels (or k < 1). Equivalent to
-// L - suffix_lengths[k] without materialising the labels.
-int64_t suffix_offset(std::string_view text, int64_t k);
-
 }  // namespace vorn

@@ -44,15 +44,20 @@ class LabelStarts {
 
 MatchResult match_host(const RuleNode& root, std::string_view text,
                        int section_filter) noexcept {
-  const bool use_icann = section_filter != 1;
-  const bool use_private = section_filter != 0;
+  const unsigned taking_part = section_filter_bits(section_filter);
 
+  constexpr int kNoMatch = -1;
   int best_depth = 0;
-  int best_kind = -1;
+  int best_kind = kNoMatch;
   int best_section = -1;
   bool exception_seen = false;
   int exception_depth = -1;
   int exception_section = -1;
+
+  // Where one node carries a kind in both sections, ICANN's decides.
+  auto first_section = [](unsigned flags, RuleKind kind) {
+    return (flags & flag_bit(kIcann, kind)) != 0 ? kIcann : kPrivate;
+  };
 
   // Labels are taken right to left straight from the text: `end` is one past
   // the current label, and the label starts after the dot before it.
@@ -69,55 +74,41 @@ MatchResult match_host(const RuleNode& root, std::string_view text,
     node = node->children.find(label_key(data, start, end, size));
     if (node == nullptr) break;
 
-    if (use_icann && node->icann_exception &&
-        (!exception_seen || d - 1 > exception_depth)) {
-      exception_seen = true;
-      exception_depth = d - 1;
-      exception_section = 0;
-    }
-    if (use_private && node->private_exception &&
-        (!exception_seen || d - 1 > exception_depth)) {
-      exception_seen = true;
-      exception_depth = d - 1;
-      exception_section = 1;
-    }
-    if (use_icann && node->icann_normal &&
-        (d > best_depth || (d == best_depth && best_kind == 1))) {
-      best_depth = d;
-      best_kind = 0;
-      best_section = 0;
-    }
-    if (use_private && node->private_normal &&
-        (d > best_depth || (d == best_depth && best_kind == 1))) {
-      best_depth = d;
-      best_kind = 0;
-      best_section = 1;
-    }
-    // A wildcard needs a label to its left to stand in for.
-    const bool has_left = dot >= 0;
-    if (has_left) {
-      if (use_icann && node->icann_wildcard && d + 1 > best_depth) {
-        best_depth = d + 1;
-        best_kind = 1;
-        best_section = 0;
+    // A node that only leads to longer rules carries no flag.
+    const unsigned flags = node->flag_bits() & taking_part;
+    if (flags != 0) {
+      // The deepest exception is kept; it beats every other match.
+      if ((flags & kind_bits(kException)) != 0 &&
+          (!exception_seen || d - 1 > exception_depth)) {
+        exception_seen = true;
+        exception_depth = d - 1;
+        exception_section = first_section(flags, kException);
       }
-      if (use_private && node->private_wildcard && d + 1 > best_depth) {
-        best_depth = d + 1;
-        best_kind = 1;
-        best_section = 1;
+      // A normal rule beats a wildcard match of the same length.
+      if ((flags & kind_bits(kNormal)) != 0 &&
+          (d > best_depth || (d == best_depth && best_kind == kWildcard))) {
+        best_depth = d;
+        best_kind = kNormal;
+        best_section = first_section(flags, kNormal);
       }
-    } else {
-      break;  // the leftmost label has been walked
+      // A wildcard needs a label to its left to stand in for.
+      if ((flags & kind_bits(kWildcard)) != 0 && dot >= 0 &&
+          d + 1 > best_depth) {
+        best_depth = d + 1;
+        best_kind = kWildcard;
+        best_section = first_section(flags, kWildcard);
+      }
     }
+    if (dot < 0) break;  // the leftmost label has been walked
     end = start - 1;
   }
 
   MatchResult r;
   if (exception_seen) {
     r.ps_depth = exception_depth;
-    r.kind = 2;
+    r.kind = kException;
     r.section = exception_section;
-  } else if (best_kind == -1) {
+  } else if (best_kind == kNoMatch) {
     r.ps_depth = 1;
     r.kind = kKindDefault;
     r.section = kNaInt;

@@ -96,17 +96,18 @@ RuleNode::~RuleNode() {
   }
 }
 
-uint8_t& RuleNode::flag(int section, int kind) noexcept {
+uint8_t& RuleNode::flag(Section section, RuleKind kind) noexcept {
+  // Flags are set by their position, s * 3 + k.
   switch (section * 3 + kind) {
-    case 0:
+    case kIcann * 3 + kNormal:
       return icann_normal;
-    case 1:
+    case kIcann * 3 + kWildcard:
       return icann_wildcard;
-    case 2:
+    case kIcann * 3 + kException:
       return icann_exception;
-    case 3:
+    case kPrivate * 3 + kNormal:
       return private_normal;
-    case 4:
+    case kPrivate * 3 + kWildcard:
       return private_wildcard;
     default:
       return private_exception;
@@ -114,7 +115,7 @@ uint8_t& RuleNode::flag(int section, int kind) noexcept {
 }
 
 void insert_rule(RuleNode& root, const std::vector<std::string>& labels,
-                 int section, int kind) {
+                 Section section, RuleKind kind) {
   RuleNode* node = &root;
   for (size_t i = labels.size(); i-- > 0;) {
     node = &node->children.get_or_insert(labels[i]);

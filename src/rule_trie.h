@@ -9,9 +9,8 @@
 //                     └── "keep" [icann exception]   !keep.wild.test
 //
 // A node stands for the name spelled by its path. Its six flags say which
-// rules are about that name: flag s * 3 + k for section s (0 ICANN,
-// 1 PRIVATE) and kind k (0 normal, 1 wildcard, 2 exception). The root stands
-// for the empty name and never carries a flag.
+// rules are about that name: flag s * 3 + k for Section s and RuleKind k.
+// The root stands for the empty name and never carries a flag.
 //
 // Children live in a small open-addressing hash table keyed by the label's
 // bytes. Lookups take a LabelKey read straight from the host name, so
@@ -28,6 +27,28 @@
 #include "labels.h"
 
 namespace vorn {
+
+// The kind of a rule. A wildcard rule is stored on the name below its '*',
+// an exception rule on the excepted name.
+enum RuleKind : int { kNormal = 0, kWildcard = 1, kException = 2 };
+
+// The section of the list a rule comes from.
+enum Section : int { kIcann = 0, kPrivate = 1 };
+
+// A node's flags as a bit set: bit s * 3 + k is the flag for section s and
+// kind k, the order in which RuleNode lists them.
+constexpr unsigned flag_bit(Section section, RuleKind kind) noexcept {
+  return 1u << (section * 3 + kind);
+}
+// The bits of one kind in either section.
+constexpr unsigned kind_bits(RuleKind kind) noexcept {
+  return flag_bit(kIcann, kind) | flag_bit(kPrivate, kind);
+}
+// The bits of one section, all three kinds.
+constexpr unsigned section_bits(Section section) noexcept {
+  return flag_bit(section, kNormal) | flag_bit(section, kWildcard) |
+         flag_bit(section, kException);
+}
 
 struct RuleNode;
 
@@ -185,8 +206,18 @@ struct RuleNode {
   // Frees the whole subtree without recursion, so keys of any depth are safe.
   ~RuleNode();
 
-  // Flag for section s (0, 1) and kind k (0, 1, 2), both already validated.
-  uint8_t& flag(int section, int kind) noexcept;
+  // The flag for one section and kind, to set while building.
+  uint8_t& flag(Section section, RuleKind kind) noexcept;
+
+  // All six flags as a bit set (see flag_bit), read by name.
+  unsigned flag_bits() const noexcept {
+    return icann_normal * flag_bit(kIcann, kNormal) |
+           icann_wildcard * flag_bit(kIcann, kWildcard) |
+           icann_exception * flag_bit(kIcann, kException) |
+           private_normal * flag_bit(kPrivate, kNormal) |
+           private_wildcard * flag_bit(kPrivate, kWildcard) |
+           private_exception * flag_bit(kPrivate, kException);
+  }
 };
 
 // A compiled rule set is nothing but its root.
@@ -196,6 +227,6 @@ using Matcher = RuleNode;
 // and sets flag (section, kind) on the final node. Flags are only ever set,
 // so insertion order does not matter and repeats change nothing.
 void insert_rule(RuleNode& root, const std::vector<std::string>& labels,
-                 int section, int kind);
+                 Section section, RuleKind kind);
 
 }  // namespace vorn

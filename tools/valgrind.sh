@@ -4,7 +4,7 @@
 # leak record that names it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-command -v valgrind >/dev/null || apt-get install -y -qq valgrind
+command -v valgrind >/dev/null || apt-get install -y -qq --no-install-recommends valgrind
 log=$(mktemp)
 status=0
 out=$(mktemp)

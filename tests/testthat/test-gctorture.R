@@ -8,14 +8,14 @@ tortured <- function(expr) {
 
 test_that("builds, matches and failures are the same under gctorture", {
   skip_on_cran()
-  keys <- example_rules$key
-  kinds <- example_rules$kind
-  sections <- example_rules$section
+  keys <- mini_rules$key
+  kinds <- mini_rules$kind
+  sections <- mini_rules$section
   names <- c("shop.co.test", "x.users.host.test", "", NA, "a.solo",
              iconv("caf\u00e9.test", "UTF-8", "latin1"))
   bytes <- "\xff"
   Encoding(bytes) <- "bytes"
-  m <- example_matcher()
+  m <- mini_matcher()
   cleared <- unserialize(serialize(m, NULL))
 
   m2 <- tortured(native_build(keys, kinds, sections))

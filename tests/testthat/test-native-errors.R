@@ -63,7 +63,7 @@ test_that("a factor passes as sections and its codes are the sections", {
 })
 
 test_that("the matcher rejects bad arguments with exact messages", {
-  m <- example_matcher()
+  m <- mini_matcher()
   cleared <- unserialize(serialize(m, NULL))
   single <- "Expected single integer value"
   null_msg <- "matcher external pointer is NULL (not built or already freed)"
@@ -96,7 +96,7 @@ test_that("the matcher rejects bad arguments with exact messages", {
 })
 
 test_that("anything but an external pointer is refused as a matcher", {
-  for (bad in list(NULL, 1L, 3.5, "x", list(1), example_rules, as.name("m"))) {
+  for (bad in list(NULL, 1L, 3.5, "x", list(1), mini_rules, as.name("m"))) {
     err <- error_of(native_match(bad, "a.b", 0L))
     expect_s3_class(err, "error")
     expect_match(conditionMessage(err), "^`matcher` must be a matcher handle")
@@ -106,8 +106,8 @@ test_that("anything but an external pointer is refused as a matcher", {
 })
 
 test_that("the routines can be reached only through their registered symbols", {
-  expect_error(.Call("_vorn_psl_match", example_matcher(), "a", 0L, PACKAGE = "vorn"))
-  expect_error(.Call(`_vorn_psl_match`, example_matcher(), "a"))
+  expect_error(.Call("_vorn_psl_match", mini_matcher(), "a", 0L, PACKAGE = "vorn"))
+  expect_error(.Call(`_vorn_psl_match`, mini_matcher(), "a"))
   expect_error(.Call(`_vorn_psl_build_matcher`, "a", "normal"))
 })
 
@@ -117,8 +117,8 @@ test_that("R's own errors while reading strings keep R's message and leave nothi
   err <- error_of(native_build(c("ok", bytes), c("normal", "normal"), c(0L, 0L)))
   expect_s3_class(err, "error")
   expect_match(conditionMessage(err), "bytes", fixed = TRUE)
-  err <- error_of(native_match(example_matcher(), c("a.test", bytes), 0L))
+  err <- error_of(native_match(mini_matcher(), c("a.test", bytes), 0L))
   expect_match(conditionMessage(err), "bytes", fixed = TRUE)
   # The same calls keep working afterwards.
-  expect_identical(native_match(example_matcher(), "a.test", 0L)$ps_start, 3L)
+  expect_identical(native_match(mini_matcher(), "a.test", 0L)$ps_start, 3L)
 })

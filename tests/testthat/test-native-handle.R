@@ -1,5 +1,5 @@
 test_that("a handle is a bare external pointer that serves many calls", {
-  m <- example_matcher()
+  m <- mini_matcher()
   expect_identical(typeof(m), "externalptr")
   expect_null(attributes(m))
   first <- native_match(m, c("shop.co.test", "x.users.host.test"), 2L)
@@ -12,7 +12,7 @@ test_that("a handle is a bare external pointer that serves many calls", {
 })
 
 test_that("a serialised handle comes back cleared and is refused", {
-  m <- example_matcher()
+  m <- mini_matcher()
   path <- tempfile(fileext = ".rds")
   saveRDS(list(handle = m), path)
   restored <- readRDS(path)$handle

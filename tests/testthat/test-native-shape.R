@@ -1,7 +1,7 @@
 columns <- c("ps_depth", "kind", "section", "ps_start", "rd_start", "ps1_start")
 
 test_that("the result is a plain named list of six integer columns", {
-  m <- example_matcher()
+  m <- mini_matcher()
   domains <- c(first = "shop.co.test", second = "solo", third = "shop.co.test")
   res <- native_match(m, domains, 2L)
   expect_identical(typeof(res), "list")
@@ -18,7 +18,7 @@ test_that("the result is a plain named list of six integer columns", {
 })
 
 test_that("zero names give six empty integer columns", {
-  res <- native_match(example_matcher(), character(), 0L)
+  res <- native_match(mini_matcher(), character(), 0L)
   expect_identical(res, setNames(rep(list(integer()), 6), columns))
 })
 
@@ -28,7 +28,7 @@ test_that("ALTREP and long inputs are read element by element", {
   res <- native_match(m, deferred, 0L)
   expect_identical(res$kind, c(0L, 3L, 3L, 3L, 3L))
   big <- rep(c("shop.co.test", "x.y.wild.test", ""), 1e5)
-  res <- native_match(example_matcher(), big, 0L)
+  res <- native_match(mini_matcher(), big, 0L)
   expect_identical(lengths(res, use.names = FALSE), rep(3e5L, 6))
   expect_identical(res$ps_depth[1:6], c(2L, 3L, 1L, 2L, 3L, 1L))
 })

@@ -1,36 +1,35 @@
-fixture <- c(
-  "// a small list",
-  "top",
-  "// ===BEGIN ICANN DOMAINS===",
-  "test",
-  "CO.test   trailing words are ignored",
-  "*.wild.test",
-  "!keep.wild.test",
-  "// ===END ICANN DOMAINS===",
-  "",
-  "// ===BEGIN PRIVATE DOMAINS===",
-  "host.test",
-  "*.users.host.test",
-  "co.test",
-  "// ===END PRIVATE DOMAINS===",
-  "after"
-)
+mini_file <- test_path("fixtures", "mini.dat")
 
 test_that("rules are parsed with their kind, key and section", {
-  rules <- psl_rules(text = fixture)
-  expect_identical(rules$rule, c("top", "test", "CO.test", "*.wild.test", "!keep.wild.test",
-                                 "host.test", "*.users.host.test", "co.test", "after"))
-  expect_identical(rules$key, c("top", "test", "co.test", "wild.test", "keep.wild.test",
-                                "host.test", "users.host.test", "co.test", "after"))
-  expect_identical(rules$kind, c("normal", "normal", "normal", "wildcard", "exception",
-                                 "normal", "wildcard", "normal", "normal"))
-  expect_identical(rules$section, c("icann", "icann", "icann", "icann", "icann",
-                                    "private", "private", "private", "icann"))
+  rules <- psl_rules(mini_file)
+  want <- cases_table("
+rule                key                 kind      section
+test                test                normal    icann
+co.test             co.test             normal    icann
+*.wild.test         wild.test           wildcard  icann
+!keep.wild.test     keep.wild.test      exception icann
+!solo               solo                exception icann
+host.test           host.test           normal    private
+*.users.host.test   users.host.test     wildcard  private
+a.wild.test         a.wild.test         normal    private
+deep.keep.wild.test deep.keep.wild.test normal    private
+app.co.test         app.co.test         normal    private
+")
+  expect_identical(as.list(rules[names(want)]), as.list(want))
   # CRLF line ends, a byte-order mark and one string holding every line.
+  lines <- readLines(mini_file)
   file <- tempfile()
-  writeBin(charToRaw(paste0("\ufeff", paste(fixture, collapse = "\r\n"), "\r\n")), file)
+  writeBin(charToRaw(paste0("\ufeff", paste(lines, collapse = "\r\n"), "\r\n")), file)
   expect_identical(psl_rules(file)[names(rules)], rules[names(rules)])
-  expect_identical(psl_rules(text = paste(fixture, collapse = "\n"))$key, rules$key)
+  expect_identical(psl_rules(text = paste(lines, collapse = "\n"))$key, rules$key)
+  # Rules outside the section markers are ICANN rules; a rule's key is
+  # lower-cased; words after a rule are ignored.
+  outside <- psl_rules(text = c("top", "// ===BEGIN PRIVATE DOMAINS===",
+                                "CO.test   trailing words are ignored",
+                                "// ===END PRIVATE DOMAINS===", "after"))
+  expect_identical(outside$rule, c("top", "CO.test", "after"))
+  expect_identical(outside$key, c("top", "co.test", "after"))
+  expect_identical(outside$section, c("icann", "private", "icann"))
   # Whitespace ends a rule, so a line that starts with it holds none.
   expect_identical(psl_rules(text = c(" lead", "\tx.y", "ok\tz", "a.B \t c"))$key, c("ok", "a.b"))
   expect_error(psl_rules(text = c("ok", "a..b trailing")), "text:2: invalid rule 'a..b': empty label",
@@ -38,21 +37,54 @@ test_that("rules are parsed with their kind, key and section", {
   expect_error(psl_rules(text = ""), "holds no rules")
 })
 
-test_that("sections and kinds interplay under each section filter", {
-  m <- psl_matcher(psl_rules(text = fixture))
-  hosts <- c("a.b.co.test", "x.y.wild.test", "keep.wild.test", "a.b.users.host.test",
-             "blog.host.test")
-  expect_identical(registrable_domain(hosts, matcher = m),
-                   c("b.co.test", "x.y.wild.test", "keep.wild.test",
-                     "a.b.users.host.test", "blog.host.test"))
-  expect_identical(host_parts(hosts, matcher = m)$section,
-                   c("icann", "icann", "icann", "private", "private"))
-  expect_identical(registrable_domain(hosts, "icann", matcher = m),
-                   c("b.co.test", "x.y.wild.test", "keep.wild.test", "host.test", "host.test"))
-  expect_identical(host_parts(hosts, "private", matcher = m)$public_suffix,
-                   c("co.test", "test", "test", "b.users.host.test", "host.test"))
-  expect_identical(host_parts(hosts, "private", matcher = m)$section,
-                   c("private", NA, NA, "private", "private"))
+# What each section choice answers under the rules of fixtures/mini.dat:
+#
+#   ICANN    test  co.test  *.wild.test  !keep.wild.test  !solo
+#   PRIVATE  host.test  *.users.host.test  a.wild.test  deep.keep.wild.test
+#            app.co.test
+#
+# `decided` is the section of the rule that decided, NA where no rule of
+# the chosen sections matched and the default rule (the top label) applied.
+answers <- cases_table("
+host                  choice  public_suffix       registrable_domain    decided
+a.b.co.test           all     co.test             b.co.test             icann
+a.b.co.test           icann   co.test             b.co.test             icann
+a.b.co.test           private test                co.test               NA
+x.y.wild.test         all     y.wild.test         x.y.wild.test         icann
+x.y.wild.test         icann   y.wild.test         x.y.wild.test         icann
+x.y.wild.test         private test                wild.test             NA
+keep.wild.test        all     wild.test           keep.wild.test        icann
+keep.wild.test        icann   wild.test           keep.wild.test        icann
+keep.wild.test        private test                wild.test             NA
+a.b.users.host.test   all     b.users.host.test   a.b.users.host.test   private
+a.b.users.host.test   icann   test                host.test             icann
+a.b.users.host.test   private b.users.host.test   a.b.users.host.test   private
+blog.host.test        all     host.test           blog.host.test        private
+blog.host.test        icann   test                host.test             icann
+blog.host.test        private host.test           blog.host.test        private
+my.app.co.test        all     app.co.test         my.app.co.test        private
+my.app.co.test        icann   co.test             app.co.test           icann
+my.app.co.test        private app.co.test         my.app.co.test        private
+x.a.wild.test         all     a.wild.test         x.a.wild.test         private
+x.a.wild.test         icann   a.wild.test         x.a.wild.test         icann
+x.a.wild.test         private a.wild.test         x.a.wild.test         private
+z.deep.keep.wild.test all     wild.test           keep.wild.test        icann
+z.deep.keep.wild.test icann   wild.test           keep.wild.test        icann
+z.deep.keep.wild.test private deep.keep.wild.test z.deep.keep.wild.test private
+")
+
+test_that("sections and kinds interplay under each section choice", {
+  m <- psl_matcher(psl_rules(mini_file))
+  for (choice in c("all", "icann", "private")) {
+    rows <- answers[answers$choice == choice, ]
+    parts <- host_parts(rows$host, choice, matcher = m)
+    expect_identical(parts$public_suffix, rows$public_suffix, label = choice)
+    expect_identical(parts$registrable_domain, rows$registrable_domain, label = choice)
+    expect_identical(parts$section, rows$decided, label = choice)
+    expect_identical(public_suffix(rows$host, choice, matcher = m), rows$public_suffix)
+    expect_identical(registrable_domain(rows$host, choice, matcher = m),
+                     rows$registrable_domain)
+  }
 })
 
 test_that("Unicode rules also match in their punycode form", {
@@ -101,9 +133,9 @@ test_that("matchers check their rules and print a summary", {
   expect_error(psl_matcher(data.frame(key = "a", kind = "odd", section = "icann")),
                "`rules$kind`", fixed = TRUE)
   # Own rules combine with a list by rbind().
-  both <- rbind(psl_rules(text = fixture), psl_rules(text = "// ===BEGIN PRIVATE DOMAINS===\nmy.top"))
+  both <- rbind(psl_rules(mini_file), psl_rules(text = "// ===BEGIN PRIVATE DOMAINS===\nmy.top"))
   expect_identical(registrable_domain("a.b.my.top", matcher = psl_matcher(both)), "b.my.top")
-  expect_snapshot(print(psl_matcher(psl_rules(text = fixture))))
+  expect_snapshot(print(psl_matcher(psl_rules(text = readLines(mini_file)))))
 })
 
 test_that("the bundled list ships parsed exactly as its file reads", {

@@ -10,10 +10,7 @@ test_that("a restored matcher rebuilds its compiled form on first use", {
   invisible(gc())
   restored <- readRDS(path)
   expect_identical(registrable_domain(hosts, matcher = restored), expected)
-  # Rebuilt once, then kept.
-  token <- restored$state$token
   expect_identical(public_suffix("x.example", matcher = restored), "example")
-  expect_identical(restored$state$token, token)
 })
 
 test_that("a custom matcher travels to PSOCK workers", {

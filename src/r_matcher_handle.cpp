@@ -1,4 +1,4 @@
-#include "matcher_handle.h"
+#include "r_matcher_handle.h"
 
 #include "cpp11/protect.hpp"
 

@@ -1,20 +1,20 @@
-#include "build_matcher.h"
+#include "r_build_matcher.h"
 
 #include <memory>
 #include <string>
 
 #include "cpp11/protect.hpp"
 #include "labels.h"
-#include "matcher_handle.h"
+#include "r_matcher_handle.h"
 #include "r_text.h"
 #include "rule_trie.h"
 
 namespace vorn {
 
-int parse_rule_kind(const std::string& text) {
-  if (text == "normal") return 0;
-  if (text == "wildcard") return 1;
-  if (text == "exception") return 2;
+RuleKind parse_rule_kind(const std::string& text) {
+  if (text == "normal") return kNormal;
+  if (text == "wildcard") return kWildcard;
+  if (text == "exception") return kException;
   cpp11::stop(
       "unknown rule kind '%s': expected 'normal', 'wildcard', or 'exception'",
       text.c_str());
@@ -42,7 +42,7 @@ SEXP psl_build_matcher(cpp11::r_vector<cpp11::r_string> keys,
   SEXP kinds_data = kinds;
   const bool reuse = !ALTREP(kinds_data);
   SEXP last_kind = nullptr;
-  int last_code = -1;
+  RuleKind last_code = kNormal;
   std::string buffer;
   auto kind_code = [&](R_xlen_t i) {
     SEXP s = string_elt(kinds_data, i);
@@ -56,7 +56,7 @@ SEXP psl_build_matcher(cpp11::r_vector<cpp11::r_string> keys,
   // Everything is checked before any trie memory is touched.
   for (R_xlen_t i = 0; i < n; ++i) {
     const int s = sections[i];
-    if (static_cast<unsigned>(s) > 1u) {
+    if (static_cast<unsigned>(s) > kPrivate) {  // NA and negatives too
       cpp11::stop(
           "section code %d out of range: expected 0 (ICANN) or 1 (PRIVATE)", s);
     }
@@ -67,8 +67,8 @@ SEXP psl_build_matcher(cpp11::r_vector<cpp11::r_string> keys,
   auto root = std::make_unique<Matcher>();
   SEXP keys_data = keys;
   for (R_xlen_t i = 0; i < n; ++i) {
-    const int s = sections[i];
-    const int k = kind_code(i);
+    const Section s = static_cast<Section>(sections[i]);
+    const RuleKind k = kind_code(i);
     insert_rule(
         *root, split_labels(utf8_text(string_elt(keys_data, i), buffer)), s, k);
   }

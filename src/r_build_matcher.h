@@ -5,11 +5,12 @@
 #include "cpp11/r_string.hpp"
 #include "cpp11/r_vector.hpp"
 #include "cpp11/strings.hpp"
+#include "rule_trie.h"
 
 namespace vorn {
 
-// "normal" 0, "wildcard" 1, "exception" 2; any other text raises an R error.
-int parse_rule_kind(const std::string& text);
+// "normal", "wildcard" or "exception"; any other text raises an R error.
+RuleKind parse_rule_kind(const std::string& text);
 
 // Validates every rule (section, then kind, rule by rule) before building
 // anything, then inserts all keys and returns the matcher handle. A failure

@@ -1,4 +1,4 @@
-#include "psl_match.h"
+#include "r_psl_match.h"
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@
 #include "cpp11/named_arg.hpp"
 #include "cpp11/protect.hpp"
 #include "match_host.h"
-#include "matcher_handle.h"
+#include "r_matcher_handle.h"
 #include "r_text.h"
 
 namespace vorn {
@@ -71,12 +71,11 @@ SEXP psl_match(SEXP matcher, cpp11::r_vector<cpp11::r_string> domains,
   // Moved, not copied: a named argument takes its value by value, and a
   // copied writable vector is a duplicate of the whole column.
   using namespace cpp11::literals;
-  return cpp11::writable::list({"ps_depth"_nm = std::move(ps_depth),
-                                "kind"_nm = std::move(kind),
-                                "section"_nm = std::move(section),
-                                "ps_start"_nm = std::move(ps_start),
-                                "rd_start"_nm = std::move(rd_start),
-                                "ps1_start"_nm = std::move(ps1_start)});
+  return cpp11::writable::list(
+      {"ps_depth"_nm = std::move(ps_depth), "kind"_nm = std::move(kind),
+       "section"_nm = std::move(section), "ps_start"_nm = std::move(ps_start),
+       "rd_start"_nm = std::move(rd_start),
+       "ps1_start"_nm = std::move(ps1_start)});
 }
 
 }  // namespace vorn

@@ -11,10 +11,10 @@
 #include <climits>
 #include <cmath>
 
-#include "build_matcher.h"
 #include "cpp11/as.hpp"
 #include "cpp11/declarations.hpp"
-#include "psl_match.h"
+#include "r_build_matcher.h"
+#include "r_psl_match.h"
 
 namespace {
 
