@@ -2,10 +2,10 @@
 # (Debian packages only), build and install the package, then run.
 
 R ?= Rscript
-APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-testthat publicsuffix psl
+APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-stringi r-cran-testthat publicsuffix psl
 CHECK_PACKAGES = r-cran-knitr r-cran-rmarkdown r-cran-cli pandoc qpdf
 
-.PHONY: deps apt install demo test bench bench-walk valgrind memcheck check sanitize
+.PHONY: deps apt install demo test test-locales bench bench-walk valgrind memcheck check sanitize
 
 deps:
 	@$(MAKE) --no-print-directory apt PACKAGES="$(APT_PACKAGES)"
@@ -31,6 +31,11 @@ demo: install
 
 test: install
 	$(R) tools/run-tests.R
+
+# The tests of names, rules and answers in the C, C.UTF-8 and Turkish
+# locales (makes the Turkish one where it is missing).
+test-locales: install
+	bash tools/locales.sh
 
 bench: install
 	@dpkg -s libpsl-dev >/dev/null 2>&1 || apt-get install -y -qq libpsl-dev

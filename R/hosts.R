@@ -1,158 +1,140 @@
-# Turning user input (host names, URLs) into the names the matcher sees:
-# the host of a URL, lower-cased, without one trailing dot. Anything that is
-# not a host name becomes NA. (IP addresses are recognised after matching:
-# see ip_rows().)
+# From what users hold (host names, URLs) to the host a browser's URL parser
+# sees: the host of a URL, percent-decoded, mapped as UTS #46 maps it
+# (nontransitional, the way the WHATWG URL standard applies it), without one
+# trailing dot. Names that are no host become NA; IP addresses are told
+# apart before any rule is consulted.
 #
 # Most input is already clean: lower-case ASCII labels of letters, digits,
-# '-' and '_' joined by single dots. One byte-level pattern over all names
-# finds the others, and only those go through the slower steps, each
-# again limited to the names that need it.
-#
-# Returns the names with attribute "multibyte": the positions of the names
-# that are not plain ASCII (only those need byte-aware substrings).
-normalise_hosts <- function(x) {
-  x <- check_x(x)
-  multibyte <- integer()
+# '-' and '_' joined by single dots, with no "xn--" label and no numeric
+# last label. One byte-level pattern over all names finds the others, and
+# only those take the slower steps. Nothing here depends on the process
+# locale: ASCII is lower-cased by chartr(), everything else by Unicode's own
+# case folding.
+
+# Hosts of `x`, a plain character vector:
+# - `host`: each host as the user wrote it, after mapping (Unicode labels
+#   stay Unicode, "xn--" labels stay ASCII); NA where `x` holds no host;
+# - `ip`: positions of the IP addresses (their `host` is the address text);
+# - `wide`: positions of the hosts that are not plain ASCII;
+# - `recast`: the rows whose matching form differs from `host` (`rows`), and
+#   that form (`key`: every "xn--" label decoded, so that a name in either
+#   form, or mixed, meets rules in either form).
+hosts <- function(x) {
+  out <- list(host = x, ip = integer(), wide = integer(),
+              recast = list(rows = integer(), key = character()))
   # One anchored pattern for all the tests: a single pass, and no
   # full-length temporaries to collect afterwards.
   todo <- grep(clean_host, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
-  if (length(todo)) {
-    y <- normalise_slow(x[todo])
-    x[todo] <- y
-    multibyte <- todo[attr(y, "multibyte")]
-  }
-  attr(x, "multibyte") <- multibyte
-  x
+  if (!length(todo)) return(out)
+  slow <- slow_hosts(x[todo])
+  out$host[todo] <- slow$host
+  out$ip <- todo[slow$ip]
+  out$wide <- todo[slow$wide]
+  out$recast <- list(rows = todo[slow$recast$rows], key = slow$recast$key)
+  out
 }
 
 # Lower-case ASCII labels of letters, digits, '-' and '_' joined by single
-# dots: names the matcher can take as they are. \z, since $ would also
-# match before a final newline.
-clean_host <- "\\A[a-z0-9_-]++(?:\\.[a-z0-9_-]++)*+\\z"
+# dots, none starting "xn--", the last not a number (in decimal, or "0x" and
+# hex digits): names the matcher can take as they are. \z, since $ would
+# also match before a final newline.
+clean_host <- paste0("\\A(?:(?!xn--)[a-z0-9_-]++\\.)*+",
+                     "(?!xn--|[0-9]++\\z|0x[0-9a-f]*+\\z)[a-z0-9_-]++\\z")
 
-normalise_slow <- function(x) {
+# hosts() for the names that failed the clean pattern; positions are into `x`.
+slow_hosts <- function(x) {
   # Strings marked as raw bytes are no text, let alone host names; text in
   # another encoding is converted, and what is not valid UTF-8 is dropped.
   # Non-ASCII bytes are all that can make a string need either (R never
   # marks an ASCII string), so this runs only over the strings with one.
-  wide <- has_non_ascii(x)
-  if (any(wide)) {
-    rows <- which(wide)
-    y <- x[rows]
+  wide <- which(has_non_ascii(x))
+  if (length(wide)) {
+    y <- x[wide]
     y[Encoding(y) == "bytes"] <- NA_character_
     y <- enc2utf8(y)
     y[!validUTF8(y)] <- NA_character_
-    x[rows] <- y
-    wide[rows[is.na(y)]] <- FALSE
+    x[wide] <- y
   }
-
   # From here on every string is UTF-8, so byte-level patterns are exact
   # and skip R's per-string encoding checks.
 
   # URL delimiters and characters no host name may hold: one test finds
   # them all.
   special <- which(grepl(paste0("[", not_in_host, "]"), x, perl = TRUE, useBytes = TRUE))
-  if (length(special)) {
-    x[special] <- url_host(x[special], wide[special])
-    # Dropping URL parts may drop every non-ASCII byte a string held.
-    recheck <- special[wide[special]]
-    wide[recheck] <- has_non_ascii(x[recheck])
+  if (length(special)) x[special] <- url_host(x[special])
+
+  # A host is percent-decoded before anything else reads it.
+  pct <- which(grepl("%", x, fixed = TRUE, useBytes = TRUE))
+  if (length(pct)) x[pct] <- percent_decode(x[pct])
+
+  # IPv6 literals ("[...]" from a URL) are mapped by no table.
+  v6 <- which(startsWith(x, "["))
+  if (length(v6)) {
+    ok <- is_ipv6(substr(x[v6], 2L, nchar(x[v6], "bytes") - 1L))
+    x[v6[!ok]] <- NA_character_
+    v6 <- v6[ok]
+    x[v6] <- chartr(ascii_upper, ascii_lower, x[v6])
   }
-  multibyte <- which(wide)
 
-  # tolower() is slow on non-ASCII text, and most such names are lower case
-  # already: only names holding a character it would change go through it.
-  pattern <- if (length(multibyte)) upper_pattern() else "[A-Z]"
-  upper <- which(grepl(pattern, x, perl = TRUE, useBytes = TRUE))
-  if (length(upper)) x[upper] <- safe_tolower(x[upper])
+  mapped <- map_names(x, setdiff(seq_along(x), v6))
+  x <- mapped$name
 
+  # One trailing dot (an absolute name) goes; characters no host may hold
+  # after mapping, and empty labels, make the name invalid.
   dot <- which(endsWith(x, "."))
   if (length(dot)) x[dot] <- substr(x[dot], 1L, nchar(x[dot]) - 1L)
+  names_only <- if (length(v6)) seq_along(x)[-v6] else seq_along(x)
+  bad <- names_only[grepl(bad_host, x[names_only], perl = TRUE, useBytes = TRUE)]
+  x[bad] <- NA_character_
 
-  # An empty name or label: the screen's pattern with any byte but a dot.
-  # URL hosts were checked as they were cut out.
-  empty <- function(v) {
-    grep("\\A[^.]++(?:\\.[^.]++)*+\\z", v, perl = TRUE, useBytes = TRUE, invert = TRUE)
+  # A name whose last label is a number is an IPv4 address or nothing, as
+  # browsers read it: no top-level domain is numeric.
+  num <- which(grepl(ends_in_number, x, perl = TRUE, useBytes = TRUE))
+  if (length(num)) {
+    ok <- is_ipv4(x[num])
+    x[num[!ok]] <- NA_character_
+    num <- num[ok]
   }
-  if (length(special)) {
-    plain <- seq_along(x)[-special]
-    x[plain[empty(x[plain])]] <- NA_character_
-  } else {
-    x[empty(x)] <- NA_character_
-  }
-  # Lower-casing and dropping URL parts never add a non-ASCII byte: the
-  # names found above are all that can need byte-aware substrings.
-  attr(x, "multibyte") <- multibyte
-  x
-}
+  ip <- sort(c(v6, num))
 
-# tolower() stops at the first string it cannot convert (one holding the
-# non-characters U+FFFE or U+FFFF, say); such a string is no host name.
-safe_tolower <- function(x) {
-  tryCatch(tolower(x), error = function(e) {
-    vapply(x, function(s) tryCatch(tolower(s), error = function(e) NA_character_),
-           "", USE.NAMES = FALSE)
-  })
-}
+  recast <- mapped$recast
+  keep <- !is.na(x[recast$rows])
+  recast <- list(rows = recast$rows[keep], key = recast$key[keep])
+  wide <- which(has_non_ascii(x))
 
-# A byte pattern for the characters that tolower() changes: [A-Z] and the
-# UTF-8 forms of the other upper-case code points. Derived from tolower()
-# itself, once per session, so that it agrees with the platform's case
-# mapping. Code points above U+1FFFF have no case, and U+FFFE and U+FFFF
-# are no characters.
-upper_pattern <- function() {
-  if (is.null(the$upper_pattern)) the$upper_pattern <- make_upper_pattern()
-  the$upper_pattern
-}
-
-make_upper_pattern <- function() {
-  cp <- c(0x80:0xD7FF, 0xE000:0xFFFD, 0x10000:0x1FFFF)
-  # Short strings: tolower() takes time quadratic in a string's length.
-  text <- vapply(split(cp, (seq_along(cp) - 1L) %/% 32L), intToUtf8, "")
-  lower <- tryCatch(utf8ToInt(paste(tolower(text), collapse = "")),
-                    error = function(e) NULL)
-  # tolower() maps code point to code point; should it ever not, every
-  # non-ASCII name goes through it.
-  if (length(lower) != length(cp)) return("[A-Z\\x80-\\xff]")
-  changed <- cp[lower != cp]
-  bytes <- lapply(changed, function(p) as.integer(charToRaw(intToUtf8(p))))
-  hex <- function(b) sprintf("\\x%02x", b)
-  cls <- function(b) {
-    b <- sort(unique(b))
-    run <- cumsum(c(1L, diff(b) != 1L))
-    ranges <- vapply(split(b, run), function(r) {
-      if (length(r) == 1L) hex(r) else paste0(hex(r[1]), "-", hex(r[length(r)]))
-    }, "")
-    paste0("[", paste(ranges, collapse = ""), "]")
-  }
-  # The byte sequences as a trie of alternatives, so that the engine tests
-  # each byte once at most.
-  node <- function(seqs) {
-    lens <- lengths(seqs)
-    leaf <- lens == 1L
-    parts <- character()
-    if (any(leaf)) parts <- cls(vapply(seqs[leaf], `[`, 0L, 1L))
-    rest <- seqs[!leaf]
-    if (length(rest)) {
-      first <- vapply(rest, `[`, 0L, 1L)
-      for (f in sort(unique(first))) {
-        sub <- lapply(rest[first == f], `[`, -1L)
-        parts <- c(parts, paste0(hex(f), node(sub)))
-      }
+  # Right-to-left labels are checked in their Unicode form.
+  check <- union(wide, recast$rows)
+  if (length(check)) {
+    form <- x[check]
+    form[match(recast$rows, check)] <- recast$key
+    bidi <- check[!bidi_ok(form)]
+    if (length(bidi)) {
+      x[bidi] <- NA_character_
+      keep <- !recast$rows %in% bidi
+      recast <- list(rows = recast$rows[keep], key = recast$key[keep])
+      wide <- setdiff(wide, bidi)
     }
-    if (length(parts) == 1L) parts else paste0("(?:", paste(parts, collapse = "|"), ")")
   }
-  paste0("[A-Z]|", node(bytes))
+  list(host = x, ip = ip, wide = wide, recast = recast)
 }
 
-# Whitespace, control characters and the code points that URLs forbid in a
-# host, as a character class body. ASCII only, spelt out: byte-level
-# patterns would otherwise read \s by the locale's tables.
-forbidden_in_host <- " \\x00-\\x1f\\x7f<>\\\\^|\"'`{}%"
+ascii_upper <- "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+ascii_lower <- "abcdefghijklmnopqrstuvwxyz"
 
-# URL delimiters and the characters above, as a class body: a string with
-# none of them is no URL, and url_host() ends a host label at any of them.
-not_in_host <- paste0("/?#@:\\[\\]", forbidden_in_host)
+# The characters the URL standard forbids in a domain (C0 controls, space,
+# # % / : < > ? @ [ \ ] ^ | and DEL), as a class body. ASCII only, spelt
+# out: byte-level patterns would otherwise read \s by the locale's tables.
+forbidden_in_host <- " \\x00-\\x1f\\x7f#%/:<>?@\\[\\\\\\]^|"
+
+# A mapped name that is no host: a forbidden character, or an empty label.
+bad_host <- paste0("[", forbidden_in_host, "]|\\A\\.|\\.\\.|\\.\\z|\\A\\z")
+
+# URL delimiters and the characters that end a host, as a class body: a
+# string with none of them is no URL. "%" is left to percent-decoding.
+not_in_host <- "/?#@:\\[\\]\\\\ \\x00-\\x1f\\x7f<>^|"
+
+# The last label, after an optional trailing dot, is a number.
+ends_in_number <- "(?:\\A|\\.)(?:[0-9]++|0x[0-9a-f]*+)\\.?\\z"
 
 check_x <- function(x) {
   if (is.factor(x)) x <- as.character(x)
@@ -164,23 +146,23 @@ check_x <- function(x) {
   x
 }
 
-# The host of URL-like strings `x` (UTF-8 or ASCII; `wide` marks those that
-# are not ASCII), NA where it holds a character no host name may (IPv6
-# literals, a port that is not a number and whitespace among them) or an
-# empty label; one trailing dot is kept. A string with a line break anywhere
-# is no URL (a log record cut in two, say).
-url_host <- function(x, wide) {
+# The host of URL-like strings `x` (UTF-8 or ASCII), NA where it holds a
+# character that ends a host where neither a port nor a path may follow
+# (a port that is not a number and whitespace among them) or an empty
+# label; one trailing dot is kept. An IPv6 literal keeps its brackets. A
+# string with a line break anywhere is no URL (a log record cut in two, say).
+url_host <- function(x) {
   # The match is the host itself: after an optional scheme, "//" and user
   # info (up to the last "@"), before an optional port and the first "/",
-  # "?" or "#". The host is labels joined by single dots, and a character
-  # no label may hold, or an empty label, ends it where neither a port nor
-  # a path follows: such a string does not match at all. Atomic and
-  # possessive throughout: the engine never backtracks, so no other reading
-  # of a string is ever tried.
+  # "\", "?" or "#". The host is labels joined by single dots, or an IPv6
+  # literal, and a character no label may hold, or an empty label, ends it
+  # where neither a port nor a path follows: such a string does not match
+  # at all. Atomic and possessive throughout: the engine never backtracks,
+  # so no other reading of a string is ever tried.
   label <- paste0("[^.", not_in_host, "]++")
-  pattern <- paste0("\\A(?>(?:[A-Za-z][A-Za-z0-9+.-]*+://)?(?://)?(?:[^/?#@\\n]*+@)*+)",
-                    "\\K", label, "(?:\\.", label, ")*+\\.?+",
-                    "(?=(?::[0-9]*+)?(?:[/?#][^\\n]*+)?\\z)")
+  pattern <- paste0("\\A(?>(?:[A-Za-z][A-Za-z0-9+.-]*+://)?(?://)?(?:[^/\\\\?#@\\n]*+@)*+)",
+                    "\\K(?:\\[[0-9A-Fa-f:.]*+\\]|", label, "(?:\\.", label, ")*+\\.?+)",
+                    "(?=(?::[0-9]*+)?(?:[/\\\\?#][^\\n]*+)?\\z)")
   at <- regexpr(pattern, x, perl = TRUE, useBytes = TRUE)
   first <- as.integer(at)
   first[first < 0L] <- NA_integer_
@@ -188,24 +170,225 @@ url_host <- function(x, wide) {
   last <- first + attr(at, "match.length") - 1L
   # Only hosts that are not the whole string need a new one.
   cut <- which(first > 1L | last < nchar(x, type = "bytes"))
-  # substr() counts characters: non-ASCII strings are matched again in
-  # characters, which costs less than cutting them as bytes.
-  chars <- cut[wide[cut]]
-  if (length(chars)) {
-    at <- regexpr(pattern, x[chars], perl = TRUE)
-    first[chars] <- at
-    last[chars] <- at + attr(at, "match.length") - 1L
-  }
-  if (length(cut)) x[cut] <- substr(x[cut], first[cut], last[cut])
+  if (length(cut)) x[cut] <- substring_bytes(x[cut], first[cut], last[cut])
   x
 }
 
-# IPv4 addresses (dotted, also in hex or with fewer parts, as browsers read
-# them) and any name whose last label is a number: no top-level domain is
-# numeric. Such names are no host names under a public suffix.
-is_ip_like <- function(x) {
-  # Possessive and anchored: the engine reads each name once.
-  grepl("^(?:[^.]*+\\.)*+[0-9]++$", x, perl = TRUE, useBytes = TRUE) |
-    grepl("^(?:0x[0-9a-f]*|[0-9]+)(?:\\.(?:0x[0-9a-f]*|[0-9]+)){0,3}$", x,
-          perl = TRUE, useBytes = TRUE)
+# "%XX" sequences as the bytes they stand for; NA where the result is not
+# UTF-8 text. Other "%" signs stay, and make the host invalid later.
+percent_decode <- function(x) {
+  out <- vapply(x, function(s) {
+    if (is.na(s)) return(NA_character_)
+    hits <- gregexpr("%[0-9A-Fa-f]{2}", s, useBytes = TRUE)[[1]]
+    if (hits[1] < 0L) return(s)
+    bytes <- charToRaw(s)
+    at <- as.integer(hits)
+    hex <- vapply(at, function(i) rawToChar(bytes[i + 1:2]), "")
+    bytes[at] <- as.raw(strtoi(hex, 16L))
+    bytes <- bytes[-c(at + 1L, at + 2L)]
+    # A NUL cannot even be held in a string.
+    if (any(bytes == as.raw(0L))) return(NA_character_)
+    r <- rawToChar(bytes)
+    Encoding(r) <- "UTF-8"
+    if (validUTF8(r)) r else NA_character_
+  }, "", USE.NAMES = FALSE)
+  out
+}
+
+# Names mapped as UTS #46 maps them, without the URL steps: `name` holds the
+# mapped names (NA where a name cannot be mapped), `recast` the rows with an
+# "xn--" label and their matching form. Only rows `rows` are mapped. Host
+# names and rule keys both come through here, so that they meet in one form.
+map_names <- function(x, rows = seq_along(x)) {
+  sub <- x[rows]
+  # ASCII is lower-cased by chartr(): tolower() follows the locale, and in
+  # a Turkish one makes "I" a dotless i.
+  wide <- has_non_ascii(sub)
+  upper <- which(!wide & grepl("[A-Z]", sub, perl = TRUE, useBytes = TRUE))
+  if (length(upper)) sub[upper] <- chartr(ascii_upper, ascii_lower, sub[upper])
+  if (any(wide)) sub[wide] <- map_unicode(sub[wide])
+  # Labels in their ASCII form must decode to a mapped Unicode label.
+  ace <- which(grepl("(?:\\A|\\.)xn--", sub, perl = TRUE, useBytes = TRUE))
+  key <- character()
+  if (length(ace)) {
+    key <- decode_labels(sub[ace])
+    sub[ace[is.na(key)]] <- NA_character_
+    ace <- ace[!is.na(key)]
+    key <- key[!is.na(key)]
+  }
+  x[rows] <- sub
+  list(name = x, recast = list(rows = rows[ace], key = key))
+}
+
+# The UTS #46 mapping of non-ASCII names, from ICU's data through stringi.
+# UTS #46 is NFKC_Casefold with few changes; ICU's own IDNA routine is not
+# exposed to R, so the changes are made here:
+# - ß, ς and the joiners ZWJ and ZWNJ stay (nontransitional processing),
+#   a joiner only after a virama (the context rule for joiners);
+# - U+3002 (and U+FF61, which NFKC makes it) is a dot, like U+FF0E;
+# - what NFKC_Casefold drops as default ignorable but UTS #46 disallows
+#   (format characters, fillers), the few characters UTS #46 keeps out
+#   for compatibility, and any other character that maps to a dot, make a
+#   name invalid, as do controls, spaces, private use and unassigned code
+#   points;
+# - a label may not start with a combining mark, and labels written right
+#   to left follow the bidi rule (see bidi_ok()).
+# stringi is loaded only here, so a batch of ASCII names never loads it.
+# (The utf8 package's utf8_normalize() also case-folds, but left İ and Σ
+# as they were and took twice as long on a batch of 200,000 names.)
+map_unicode <- function(x) {
+  if (!requireNamespace("stringi", quietly = TRUE)) {
+    stop("Host names with non-ASCII characters need the stringi package.", call. = FALSE)
+  }
+  bad <- stringi::stri_detect_regex(x, unicode_disallowed)
+  x[bad %in% TRUE] <- NA_character_
+  todo <- which(!stringi::stri_trans_isnfkc_casefold(x))
+  if (length(todo)) {
+    y <- stringi::stri_replace_all_fixed(x[todo], deviations, keep_marks,
+                                         vectorize_all = FALSE)
+    y <- stringi::stri_trans_nfkc_casefold(y)
+    y <- stringi::stri_replace_all_fixed(y, keep_marks, deviations, vectorize_all = FALSE)
+    # Only the four dots may make a dot.
+    dots <- "[.\u3002\uff0e\uff61]"
+    more <- stringi::stri_count_regex(y, dots) > stringi::stri_count_regex(x[todo], dots)
+    y[more] <- NA_character_
+    x[todo] <- y
+  }
+  stop3002 <- which(stringi::stri_detect_fixed(x, "\u3002"))
+  if (length(stop3002)) {
+    x[stop3002] <- stringi::stri_replace_all_fixed(x[stop3002], "\u3002", ".")
+  }
+  lead_mark <- stringi::stri_detect_regex(x, "(?:^|\\.)\\p{M}")
+  x[lead_mark %in% TRUE] <- NA_character_
+  x
+}
+
+# Whether names (mapped, in their matching form) keep the bidi rule for
+# labels written right to left (RFC 5893), as browsers apply it: a label
+# that holds a right-to-left letter, or starts with an Arabic digit, holds
+# no left-to-right letter, ends in a letter or digit (then marks), and
+# does not mix European and Arabic digits.
+bidi_ok <- function(x) {
+  ok <- rep(TRUE, length(x))
+  rows <- which(stringi::stri_detect_regex(x, "[\\p{bc=R}\\p{bc=AL}\\p{bc=AN}]"))
+  if (!length(rows)) return(ok)
+  labels <- strsplit(x[rows], ".", fixed = TRUE)
+  flat <- unlist(labels, use.names = FALSE)
+  has <- function(p) stringi::stri_detect_regex(flat, p)
+  rtl <- has("[\\p{bc=R}\\p{bc=AL}]") | has("^\\p{bc=AN}")
+  good <- !has(paste0("[^\\p{bc=R}\\p{bc=AL}\\p{bc=AN}\\p{bc=EN}\\p{bc=ES}\\p{bc=CS}",
+                      "\\p{bc=ET}\\p{bc=ON}\\p{bc=BN}\\p{bc=NSM}]")) &
+    has("[\\p{bc=R}\\p{bc=AL}\\p{bc=EN}\\p{bc=AN}]\\p{bc=NSM}*$") &
+    !(has("\\p{bc=EN}") & has("\\p{bc=AN}"))
+  owner <- rep.int(rows, lengths(labels))
+  ok[unique(owner[rtl & !good])] <- FALSE
+  ok
+}
+
+# The code points that UTS #46 keeps but NFKC_Casefold would change, and
+# private-use stand-ins that carry them through it (input holding private-use
+# code points is invalid before this step).
+deviations <- c("\u00df", "\u03c2", "\u200c", "\u200d")
+keep_marks <- c("\U000F0000", "\U000F0001", "\U000F0002", "\U000F0003")
+
+# An ICU pattern for what makes a name invalid before mapping.
+unicode_disallowed <- paste0(
+  "[\\p{Cc}\\p{Cs}\\p{Co}\\p{Cn}\\p{Z}",
+  # Format characters, but for those UTS #46 drops and the joiners.
+  "[\\p{Cf}-[\\u00ad\\u200b-\\u200d\\u2060\\u2064\\ufeff\\U0001bca0-\\U0001bca3]]",
+  # Fillers, Khmer inherent vowels and replacement characters, which
+  # NFKC_Casefold drops or keeps; and what UTS #46 keeps out although
+  # NFKC_Casefold maps it (Georgian capitals, ideographic description
+  # characters, a few letterlike symbols and compatibility ideographs).
+  "\\u115f\\u1160\\u3164\\uffa0\\u17b4\\u17b5\\ufffc\\ufffd",
+  "\\u04c0\\u10a0-\\u10c5\\u1806\\u2132\\u2183\\u2ff0-\\u2ffb",
+  "\\U0002f868\\U0002f874\\U0002f91f\\U0002f95f\\U0002f9bf]",
+  # A joiner not after a virama.
+  "|(?<!\\p{ccc=9})[\\u200c\\u200d]"
+)
+
+# Every "xn--" label of mapped names decoded, the other labels as they are;
+# NA where such a label is not the ASCII form of a mapped label. A label
+# that decodes to plain ASCII stays in its "xn--" form: it would alias an
+# ordinary label.
+decode_labels <- function(x) {
+  labels <- strsplit(x, ".", fixed = TRUE)
+  flat <- unlist(labels, use.names = FALSE)
+  ace <- which(startsWith(flat, "xn--"))
+  decoded <- punycode_decode(substring(flat[ace], 5L))
+  wide <- !is.na(decoded) & has_non_ascii(decoded)
+  ok <- !is.na(decoded) & nzchar(decoded)
+  if (any(wide)) {
+    ok[wide] <- (decoded[wide] == map_unicode(decoded[wide])) %in% TRUE
+  }
+  flat[ace[wide]] <- decoded[wide]
+  bad <- rep(FALSE, length(flat))
+  bad[ace[!ok]] <- TRUE
+  owner <- rep.int(seq_along(x), lengths(labels))
+  # strsplit() drops one trailing empty label: a trailing dot is not part
+  # of the matching form.
+  out <- vapply(split(flat, factor(owner, seq_along(x))), paste, "", collapse = ".",
+                USE.NAMES = FALSE)
+  out[owner[bad]] <- NA_character_
+  Encoding(out) <- "UTF-8"
+  out
+}
+
+# The matching form of names already mapped (rule keys, say): "xn--" labels
+# decoded. NA where such a label does not decode to a mapped label.
+match_form <- function(x) {
+  ace <- which(grepl("(?:\\A|\\.)xn--", x, perl = TRUE, useBytes = TRUE))
+  if (length(ace)) x[ace] <- decode_labels(x[ace])
+  x
+}
+
+# IPv4 addresses as browsers read them: one to four numbers, each decimal,
+# octal (a leading 0) or hex (a leading 0x), the last filling the bytes the
+# others leave. `x` is lower-case ASCII, at most one trailing dot.
+is_ipv4 <- function(x) {
+  parts <- strsplit(sub("\\.$", "", x), ".", fixed = TRUE)
+  vapply(parts, function(p) {
+    n <- length(p)
+    if (n < 1L || n > 4L) return(FALSE)
+    value <- ifelse(grepl("^0x[0-9a-f]*$", p), strtoi_big(substring(p, 3L), 16),
+             ifelse(grepl("^0[0-7]+$", p), strtoi_big(substring(p, 2L), 8),
+             ifelse(grepl("^(0|[1-9][0-9]*)$", p), strtoi_big(p, 10), NA_real_)))
+    !anyNA(value) && all(value[-n] <= 255) && value[n] < 256^(5 - n)
+  }, TRUE)
+}
+
+# Digits in base `base` as a double ("" is 0); exact far past 2^32, which is
+# all an address can hold.
+strtoi_big <- function(digits, base) {
+  vapply(digits, function(d) {
+    if (!nzchar(d)) return(0)
+    v <- match(strsplit(d, "")[[1]], c(0:9, letters[1:6])) - 1
+    if (length(v) > 40L) return(Inf)
+    sum(v * base^rev(seq_along(v) - 1))
+  }, 0, USE.NAMES = FALSE)
+}
+
+# IPv6 addresses (inside the brackets) as browsers read them: eight groups of
+# up to four hex digits, one "::" standing for one or more zero groups, and
+# a dotted IPv4 address in place of the last two groups.
+is_ipv6 <- function(x) {
+  vapply(x, function(a) {
+    if (is.na(a) || !grepl("^[0-9A-Fa-f:.]+$", a)) return(FALSE)
+    groups <- 0
+    if (grepl(".", a, fixed = TRUE)) {
+      v4 <- sub("^.*:", "", a)
+      if (!grepl("^((0|[1-9][0-9]{0,2})\\.){3}(0|[1-9][0-9]{0,2})$", v4) ||
+          any(as.integer(strsplit(v4, ".", fixed = TRUE)[[1]]) > 255)) {
+        return(FALSE)
+      }
+      a <- paste0(substr(a, 1L, nchar(a) - nchar(v4)), "0:0")
+    }
+    halves <- strsplit(paste0(a, "#"), "::", fixed = TRUE)[[1]]
+    halves[length(halves)] <- sub("#$", "", halves[length(halves)])
+    if (length(halves) > 2L) return(FALSE)
+    pieces <- unlist(lapply(halves[nzchar(halves)], function(h) strsplit(h, ":", fixed = TRUE)[[1]]))
+    if (!all(grepl("^[0-9A-Fa-f]{1,4}$", pieces))) return(FALSE)
+    if (any(grepl("^:|:$", halves[nzchar(halves)]))) return(FALSE)
+    if (length(halves) == 2L) length(pieces) <= 7L else length(pieces) == 8L
+  }, TRUE, USE.NAMES = FALSE)
 }

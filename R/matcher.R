@@ -65,7 +65,7 @@ check_rules <- function(rules) {
 }
 
 build_handle <- function(rules) {
-  native_build(rules$key, rules$kind, match(rules$section, c("icann", "private")) - 1L)
+  native_build(rule_match_keys(rules$key), rules$kind, match(rules$section, c("icann", "private")) - 1L)
 }
 
 # Compiled handles live in a registry inside the package, keyed by a token
@@ -125,18 +125,6 @@ print.vorn_matcher <- function(x, ...) {
   invisible(x)
 }
 
-# Session state: the default matcher and the registry of compiled handles.
-the <- new.env(parent = emptyenv())
-the$registry <- new.env(hash = TRUE, parent = emptyenv())
-the$counter <- 0
-
-.onLoad <- function(libname, pkgname) {
-  # Tells this session's tokens from those of the process that made a
-  # restored matcher, without touching the user's random number stream.
-  the$session <- paste0(Sys.getpid(), "-",
-                        format(as.numeric(Sys.time()) * 1e6, scientific = FALSE))
-}
-
 default_matcher <- function() {
   key <- getOption("vorn.psl_file") %||% ""
   if (is.null(the$default) || !identical(the$default_key, key)) {
@@ -160,4 +148,3 @@ get_matcher_arg <- function(matcher) {
   matcher_handle(matcher)
 }
 
-`%||%` <- function(x, y) if (is.null(x)) y else x

@@ -81,9 +81,9 @@ test_that("invalid rules stop parsing with the file and line", {
   writeLines(c("com", "", "// x", "a..com"), file)
   expect_error(psl_rules(file), paste0(basename(file), ":4: invalid rule 'a..com': empty label"),
                fixed = TRUE)
-  # U+FFFF is no character: lower-casing the key must not stop with R's own error.
+  # U+FFFF is no character: mapping the key must not stop with R's own error.
   expect_error(psl_rules(text = c("com", "A\uffff.com")),
-               "text:2: invalid rule 'A\uffff.com': a code point that is no character.",
+               "text:2: invalid rule 'A\uffff.com': no host name can hold it.",
                fixed = TRUE)
   expect_snapshot(error = TRUE, {
     psl_rules(text = "!*.x")
