@@ -47,76 +47,113 @@ slow_hosts <- function(x) {
   # another encoding is converted, and what is not valid UTF-8 is dropped.
   # Non-ASCII bytes are all that can make a string need either (R never
   # marks an ASCII string), so this runs only over the strings with one.
-  wide <- which(has_non_ascii(x))
-  if (length(wide)) {
-    y <- x[wide]
+  wide <- has_non_ascii(x)
+  if (any(wide)) {
+    rows <- which(wide)
+    y <- x[rows]
     y[Encoding(y) == "bytes"] <- NA_character_
     y <- enc2utf8(y)
     y[!validUTF8(y)] <- NA_character_
-    x[wide] <- y
+    x[rows] <- y
+    wide[rows[is.na(y)]] <- FALSE
   }
   # From here on every string is UTF-8, so byte-level patterns are exact
   # and skip R's per-string encoding checks.
 
-  # URL delimiters and characters no host name may hold: one test finds
-  # them all.
-  special <- which(grepl(paste0("[", not_in_host, "]"), x, perl = TRUE, useBytes = TRUE))
-  if (length(special)) x[special] <- url_host(x[special])
-
-  # A host is percent-decoded before anything else reads it.
-  pct <- which(grepl("%", x, fixed = TRUE, useBytes = TRUE))
-  if (length(pct)) x[pct] <- percent_decode(x[pct])
-
-  # IPv6 literals ("[...]" from a URL) are mapped by no table.
-  v6 <- which(startsWith(x, "["))
-  if (length(v6)) {
-    ok <- is_ipv6(substr(x[v6], 2L, nchar(x[v6], "bytes") - 1L))
-    x[v6[!ok]] <- NA_character_
-    v6 <- v6[ok]
-    x[v6] <- chartr(ascii_upper, ascii_lower, x[v6])
+  # Most of these names are lower-case labels that only hold non-ASCII
+  # letters: one pass finds the others, which take every step.
+  rough <- which(!grepl(plain_host, x, perl = TRUE, useBytes = TRUE))
+  v6 <- integer()
+  if (length(rough)) {
+    y <- x[rough]
+    # URL delimiters and characters no host name may hold: one test finds
+    # them all.
+    special <- which(grepl(paste0("[", not_in_host, "]"), y, perl = TRUE, useBytes = TRUE))
+    if (length(special)) y[special] <- url_host(y[special])
+    # A host is percent-decoded before anything else reads it.
+    pct <- which(grepl("%", y, fixed = TRUE, useBytes = TRUE))
+    if (length(pct)) y[pct] <- percent_decode(y[pct])
+    # IPv6 literals ("[...]" from a URL) are mapped by no table.
+    v6 <- which(startsWith(y, "["))
+    if (length(v6)) {
+      ok <- is_ipv6(substr(y[v6], 2L, nchar(y[v6], "bytes") - 1L))
+      y[v6[!ok]] <- NA_character_
+      v6 <- v6[ok]
+    }
+    # Cutting and decoding change which strings hold non-ASCII bytes.
+    wide[rough] <- has_non_ascii(y)
+    upper <- which(!wide[rough] & grepl("[A-Z]", y, perl = TRUE, useBytes = TRUE))
+    if (length(upper)) y[upper] <- lower_ascii(y[upper])
+    x[rough] <- y
+    v6 <- rough[v6]
   }
 
-  mapped <- map_names(x, setdiff(seq_along(x), v6))
-  x <- mapped$name
-
-  # One trailing dot (an absolute name) goes; characters no host may hold
-  # after mapping, and empty labels, make the name invalid.
-  dot <- which(endsWith(x, "."))
-  if (length(dot)) x[dot] <- substr(x[dot], 1L, nchar(x[dot]) - 1L)
-  names_only <- if (length(v6)) seq_along(x)[-v6] else seq_along(x)
-  bad <- names_only[grepl(bad_host, x[names_only], perl = TRUE, useBytes = TRUE)]
-  x[bad] <- NA_character_
-
-  # A name whose last label is a number is an IPv4 address or nothing, as
-  # browsers read it: no top-level domain is numeric.
-  num <- which(grepl(ends_in_number, x, perl = TRUE, useBytes = TRUE))
-  if (length(num)) {
-    ok <- is_ipv4(x[num])
-    x[num[!ok]] <- NA_character_
-    num <- num[ok]
+  changed <- rtl <- integer()
+  if (any(wide)) {
+    rows <- which(wide)
+    mapped <- map_unicode(x[rows])
+    x[rows] <- mapped$x
+    changed <- rows[mapped$changed]
+    rtl <- rows[mapped$rtl]
   }
-  ip <- sort(c(v6, num))
 
-  recast <- mapped$recast
-  keep <- !is.na(x[recast$rows])
-  recast <- list(rows = recast$rows[keep], key = recast$key[keep])
-  wide <- which(has_non_ascii(x))
+  # What cutting, decoding or mapping may have made: a trailing dot (an
+  # absolute name), which goes; a character no host may hold or an empty
+  # label, which make the name invalid; a last label that is a number; and
+  # "xn--" labels.
+  check <- setdiff(sort(c(rough, changed)), v6)
+  ip <- v6
+  recast <- list(rows = integer(), key = character())
+  if (length(check)) {
+    y <- x[check]
+    dot <- which(endsWith(y, "."))
+    if (length(dot)) y[dot] <- substr(y[dot], 1L, nchar(y[dot]) - 1L)
+    y[grep(valid_host, y, perl = TRUE, useBytes = TRUE, invert = TRUE)] <- NA_character_
+    # A name whose last label is a number is an IPv4 address or nothing, as
+    # browsers read it: no top-level domain is numeric.
+    num <- which(grepl(ends_in_number, y, perl = TRUE, useBytes = TRUE))
+    if (length(num)) {
+      ok <- is_ipv4(y[num])
+      y[num[!ok]] <- NA_character_
+      ip <- sort(c(ip, check[num[ok]]))
+    }
+    ace <- which(grepl(ace_label, y, perl = TRUE, useBytes = TRUE))
+    if (length(ace)) {
+      key <- decode_labels(y[ace])
+      y[ace[is.na(key)]] <- NA_character_
+      recast <- list(rows = check[ace[!is.na(key)]], key = key[!is.na(key)])
+    }
+    x[check] <- y
+  }
 
   # Right-to-left labels are checked in their Unicode form.
-  check <- union(wide, recast$rows)
-  if (length(check)) {
-    form <- x[check]
-    form[match(recast$rows, check)] <- recast$key
-    bidi <- check[!bidi_ok(form)]
-    if (length(bidi)) {
-      x[bidi] <- NA_character_
-      keep <- !recast$rows %in% bidi
+  bidi <- union(rtl[!is.na(x[rtl])], recast$rows)
+  if (length(bidi)) {
+    form <- x[bidi]
+    form[match(recast$rows, bidi)] <- recast$key
+    bad <- bidi[!bidi_ok(form)]
+    if (length(bad)) {
+      x[bad] <- NA_character_
+      keep <- !recast$rows %in% bad
       recast <- list(rows = recast$rows[keep], key = recast$key[keep])
-      wide <- setdiff(wide, bidi)
     }
   }
-  list(host = x, ip = ip, wide = wide, recast = recast)
+  wide[is.na(x)] <- FALSE
+  list(host = x, ip = ip, wide = which(wide), recast = recast)
 }
+
+# Labels of bytes a host may hold but for dots, "%" and upper-case ASCII,
+# none starting "xn--", the last not a number: names that need no step but
+# the Unicode mapping.
+plain_host <- local({
+  label <- paste0("[^.%A-Z", "/?#@:\\[\\]\\\\ \\x00-\\x1f\\x7f<>^|", "]++")
+  paste0("\\A(?:(?!xn--)", label, "\\.)*+(?!xn--|[0-9]++\\z|0x[0-9a-f]*+\\z)", label, "\\z")
+})
+
+# A label in its ASCII form.
+ace_label <- "(?:\\A|\\.)xn--"
+
+lower_ascii <- function(x) chartr(ascii_upper, ascii_lower, x)
 
 ascii_upper <- "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 ascii_lower <- "abcdefghijklmnopqrstuvwxyz"
@@ -126,15 +163,17 @@ ascii_lower <- "abcdefghijklmnopqrstuvwxyz"
 # out: byte-level patterns would otherwise read \s by the locale's tables.
 forbidden_in_host <- " \\x00-\\x1f\\x7f#%/:<>?@\\[\\\\\\]^|"
 
-# A mapped name that is no host: a forbidden character, or an empty label.
-bad_host <- paste0("[", forbidden_in_host, "]|\\A\\.|\\.\\.|\\.\\z|\\A\\z")
+# A mapped name that is a host: labels of characters a host may hold,
+# joined by single dots. Possessive and anchored: one reading per name.
+valid_host <- paste0("\\A[^.", forbidden_in_host, "]++(?:\\.[^.", forbidden_in_host, "]++)*+\\z")
 
 # URL delimiters and the characters that end a host, as a class body: a
 # string with none of them is no URL. "%" is left to percent-decoding.
 not_in_host <- "/?#@:\\[\\]\\\\ \\x00-\\x1f\\x7f<>^|"
 
-# The last label, after an optional trailing dot, is a number.
-ends_in_number <- "(?:\\A|\\.)(?:[0-9]++|0x[0-9a-f]*+)\\.?\\z"
+# The last label is a number (the trailing dot is gone by then).
+# Possessive and anchored: the engine reads each name once.
+ends_in_number <- "\\A(?:[^.]*+\\.)*+(?:[0-9]++|0x[0-9a-f]*+)\\z"
 
 check_x <- function(x) {
   if (is.factor(x)) x <- as.character(x)
@@ -195,29 +234,20 @@ percent_decode <- function(x) {
   out
 }
 
-# Names mapped as UTS #46 maps them, without the URL steps: `name` holds the
-# mapped names (NA where a name cannot be mapped), `recast` the rows with an
-# "xn--" label and their matching form. Only rows `rows` are mapped. Host
-# names and rule keys both come through here, so that they meet in one form.
-map_names <- function(x, rows = seq_along(x)) {
-  sub <- x[rows]
+# Names mapped as UTS #46 maps them, without the URL steps; NA where a
+# name cannot be mapped (an "xn--" label must be the ASCII form of a mapped
+# label). Rule keys come through here, so that they meet host names in one
+# form.
+map_names <- function(x) {
+  wide <- has_non_ascii(x)
   # ASCII is lower-cased by chartr(): tolower() follows the locale, and in
   # a Turkish one makes "I" a dotless i.
-  wide <- has_non_ascii(sub)
-  upper <- which(!wide & grepl("[A-Z]", sub, perl = TRUE, useBytes = TRUE))
-  if (length(upper)) sub[upper] <- chartr(ascii_upper, ascii_lower, sub[upper])
-  if (any(wide)) sub[wide] <- map_unicode(sub[wide])
-  # Labels in their ASCII form must decode to a mapped Unicode label.
-  ace <- which(grepl("(?:\\A|\\.)xn--", sub, perl = TRUE, useBytes = TRUE))
-  key <- character()
-  if (length(ace)) {
-    key <- decode_labels(sub[ace])
-    sub[ace[is.na(key)]] <- NA_character_
-    ace <- ace[!is.na(key)]
-    key <- key[!is.na(key)]
-  }
-  x[rows] <- sub
-  list(name = x, recast = list(rows = rows[ace], key = key))
+  upper <- which(!wide & grepl("[A-Z]", x, perl = TRUE, useBytes = TRUE))
+  if (length(upper)) x[upper] <- lower_ascii(x[upper])
+  if (any(wide)) x[wide] <- map_unicode(x[wide])$x
+  ace <- which(grepl(ace_label, x, perl = TRUE, useBytes = TRUE))
+  if (length(ace)) x[ace[is.na(decode_labels(x[ace]))]] <- NA_character_
+  x
 }
 
 # The UTS #46 mapping of non-ASCII names, from ICU's data through stringi.
@@ -240,6 +270,23 @@ map_unicode <- function(x) {
   if (!requireNamespace("stringi", quietly = TRUE)) {
     stop("Host names with non-ASCII characters need the stringi package.", call. = FALSE)
   }
+  # Most names hold nothing the mapping changes or refuses, and no
+  # right-to-left letter: one pass finds the others.
+  # (stringi skips a byte-order mark that starts a string.)
+  hit <- which(stringi::stri_detect_charclass(x, unicode_suspect) | startsWith(x, "\ufeff"))
+  rtl <- integer()
+  if (length(hit)) {
+    x[hit] <- map_unicode_rows(x[hit])
+    rtl <- hit[stringi::stri_detect_regex(x[hit], rtl_char) %in% TRUE]
+  }
+  # `changed`: the rows that may have changed; `rtl`: the rows with a
+  # right-to-left letter or an Arabic digit.
+  list(x = x, changed = hit, rtl = rtl)
+}
+
+rtl_char <- "[\\p{bc=R}\\p{bc=AL}\\p{bc=AN}]"
+
+map_unicode_rows <- function(x) {
   bad <- stringi::stri_detect_regex(x, unicode_disallowed)
   x[bad %in% TRUE] <- NA_character_
   todo <- which(!stringi::stri_trans_isnfkc_casefold(x))
@@ -254,10 +301,7 @@ map_unicode <- function(x) {
     y[more] <- NA_character_
     x[todo] <- y
   }
-  stop3002 <- which(stringi::stri_detect_fixed(x, "\u3002"))
-  if (length(stop3002)) {
-    x[stop3002] <- stringi::stri_replace_all_fixed(x[stop3002], "\u3002", ".")
-  }
+  x <- stringi::stri_replace_all_fixed(x, "\u3002", ".")
   lead_mark <- stringi::stri_detect_regex(x, "(?:^|\\.)\\p{M}")
   x[lead_mark %in% TRUE] <- NA_character_
   x
@@ -270,7 +314,7 @@ map_unicode <- function(x) {
 # does not mix European and Arabic digits.
 bidi_ok <- function(x) {
   ok <- rep(TRUE, length(x))
-  rows <- which(stringi::stri_detect_regex(x, "[\\p{bc=R}\\p{bc=AL}\\p{bc=AN}]"))
+  rows <- which(stringi::stri_detect_regex(x, rtl_char))
   if (!length(rows)) return(ok)
   labels <- strsplit(x[rows], ".", fixed = TRUE)
   flat <- unlist(labels, use.names = FALSE)
@@ -291,21 +335,31 @@ bidi_ok <- function(x) {
 deviations <- c("\u00df", "\u03c2", "\u200c", "\u200d")
 keep_marks <- c("\U000F0000", "\U000F0001", "\U000F0002", "\U000F0003")
 
-# An ICU pattern for what makes a name invalid before mapping.
-unicode_disallowed <- paste0(
-  "[\\p{Cc}\\p{Cs}\\p{Co}\\p{Cn}\\p{Z}",
-  # Format characters, but for those UTS #46 drops and the joiners.
+# Code points that make a name invalid before mapping, as an ICU set body:
+# controls, surrogates, private use, unassigned code points and spaces;
+# format characters, but for those UTS #46 drops and the joiners; fillers,
+# Khmer inherent vowels and replacement characters, which NFKC_Casefold
+# drops or keeps; and what UTS #46 keeps out although NFKC_Casefold maps it
+# (Georgian capitals, ideographic description characters, a few letterlike
+# symbols and compatibility ideographs).
+unicode_disallowed_set <- paste0(
+  "\\p{Cc}\\p{Cs}\\p{Co}\\p{Cn}\\p{Z}",
   "[\\p{Cf}-[\\u00ad\\u200b-\\u200d\\u2060\\u2064\\ufeff\\U0001bca0-\\U0001bca3]]",
-  # Fillers, Khmer inherent vowels and replacement characters, which
-  # NFKC_Casefold drops or keeps; and what UTS #46 keeps out although
-  # NFKC_Casefold maps it (Georgian capitals, ideographic description
-  # characters, a few letterlike symbols and compatibility ideographs).
   "\\u115f\\u1160\\u3164\\uffa0\\u17b4\\u17b5\\ufffc\\ufffd",
   "\\u04c0\\u10a0-\\u10c5\\u1806\\u2132\\u2183\\u2ff0-\\u2ffb",
-  "\\U0002f868\\U0002f874\\U0002f91f\\U0002f95f\\U0002f9bf]",
-  # A joiner not after a virama.
-  "|(?<!\\p{ccc=9})[\\u200c\\u200d]"
+  "\\U0002f868\\U0002f874\\U0002f91f\\U0002f95f\\U0002f9bf"
 )
+
+# What makes a name invalid before mapping, and a joiner not after a virama.
+unicode_disallowed <- paste0("[", unicode_disallowed_set, "]|(?<!\\p{ccc=9})[\\u200c\\u200d]")
+
+# What the mapping may change or refuse, as an ICU set: a code point
+# NFKC_Casefold changes or that may compose with its neighbours, U+3002, a
+# disallowed code point, a combining mark (which may start a label); and
+# what the bidi rule looks at. (A set alone: ICU tests one twice as fast as
+# a pattern.)
+unicode_suspect <- paste0("[\\p{CWKCF}\\p{NFKC_QC=N}\\p{NFKC_QC=M}\\u3002\\p{M}",
+                          "\\p{bc=R}\\p{bc=AL}\\p{bc=AN}", unicode_disallowed_set, "]")
 
 # Every "xn--" label of mapped names decoded, the other labels as they are;
 # NA where such a label is not the ASCII form of a mapped label. A label
@@ -319,7 +373,7 @@ decode_labels <- function(x) {
   wide <- !is.na(decoded) & has_non_ascii(decoded)
   ok <- !is.na(decoded) & nzchar(decoded)
   if (any(wide)) {
-    ok[wide] <- (decoded[wide] == map_unicode(decoded[wide])) %in% TRUE
+    ok[wide] <- (decoded[wide] == map_unicode(decoded[wide])$x) %in% TRUE
   }
   flat[ace[wide]] <- decoded[wide]
   bad <- rep(FALSE, length(flat))
@@ -337,7 +391,7 @@ decode_labels <- function(x) {
 # The matching form of names already mapped (rule keys, say): "xn--" labels
 # decoded. NA where such a label does not decode to a mapped label.
 match_form <- function(x) {
-  ace <- which(grepl("(?:\\A|\\.)xn--", x, perl = TRUE, useBytes = TRUE))
+  ace <- which(grepl(ace_label, x, perl = TRUE, useBytes = TRUE))
   if (length(ace)) x[ace] <- decode_labels(x[ace])
   x
 }

@@ -171,7 +171,7 @@ parse_rules <- function(lines, source, date) {
 # are looked at, so that the Unicode library is loaded only for them.
 fold_rule_keys <- function(key) {
   todo <- which(!key %in% bundled_psl$key)
-  if (length(todo)) key[todo] <- map_names(key[todo])$name
+  if (length(todo)) key[todo] <- map_names(key[todo])
   key
 }
 

@@ -95,7 +95,7 @@ test_that("URL hosts agree with a step-by-step model on random strings", {
     x <- percent_decoded(x)
     if (is.na(x) || !validUTF8(x)) return(NA_character_)
     Encoding(x) <- "UTF-8"
-    x <- vorn:::map_names(x)$name
+    x <- vorn:::map_names(x)
     if (is.na(x)) return(x)
     x <- sub("\\.$", "", x)
     if (grepl("[ \\x00-\\x1f\\x7f#%/:<>?@\\[\\\\\\]^|]|^\\.|\\.\\.|\\.$|^$", x, perl = TRUE)) {
