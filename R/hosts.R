@@ -253,7 +253,7 @@ map_names <- function(x) {
 # The UTS #46 mapping of non-ASCII names, from ICU's data through stringi.
 # UTS #46 is NFKC_Casefold with few changes; ICU's own IDNA routine is not
 # exposed to R, so the changes are made here:
-# - ß, ς and the joiners ZWJ and ZWNJ stay (nontransitional processing),
+# - sharp s, final sigma and the joiners ZWJ and ZWNJ stay (nontransitional),
 #   a joiner only after a virama (the context rule for joiners);
 # - U+3002 (and U+FF61, which NFKC makes it) is a dot, like U+FF0E;
 # - what NFKC_Casefold drops as default ignorable but UTS #46 disallows
@@ -264,8 +264,8 @@ map_names <- function(x) {
 # - a label may not start with a combining mark, and labels written right
 #   to left follow the bidi rule (see bidi_ok()).
 # stringi is loaded only here, so a batch of ASCII names never loads it.
-# (The utf8 package's utf8_normalize() also case-folds, but left İ and Σ
-# as they were and took twice as long on a batch of 200,000 names.)
+# (The utf8 package's utf8_normalize() also case-folds, but left U+0130
+# and U+03A3 as they were and took twice as long on 200,000 names.)
 map_unicode <- function(x) {
   if (!requireNamespace("stringi", quietly = TRUE)) {
     stop("Host names with non-ASCII characters need the stringi package.", call. = FALSE)

@@ -28,9 +28,14 @@ One rule per line, read up to the first whitespace; lines starting with
 section and the matching \verb{===END ... ===} markers close it. Rules outside
 any section are ICANN rules, as in lists that predate the markers.
 \verb{*.} before a rule makes it a wildcard and \code{!} an exception; the \code{key} is
-the rest, lower-cased. CRLF line ends and a byte-order mark are fine.
+the rest, mapped as host names are (see \code{\link[=public_suffix]{public_suffix()}}: lower-cased by
+Unicode's case folding, full-width and other compatibility forms
+replaced). A rule that no host name can hold (one with a space or control
+character, say, or an \verb{xn--} label that is not valid punycode) stops
+parsing with an error. CRLF line ends and a byte-order mark are fine.
 Every rule with a non-ASCII label is also given in its ASCII (punycode,
-\verb{xn--}) form, so that host names in either form match.
+\verb{xn--}) form. Rules match host names whatever form either is written in,
+even mixed within one name.
 }
 \examples{
 rules <- psl_rules()
