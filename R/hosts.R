@@ -69,7 +69,7 @@ slow_hosts <- function(x) {
     # URL delimiters and characters no host name may hold: one test finds
     # them all.
     special <- which(grepl(paste0("[", not_in_host, "]"), y, perl = TRUE, useBytes = TRUE))
-    if (length(special)) y[special] <- url_host(y[special])
+    if (length(special)) y[special] <- url_host(y[special], which(wide[rough[special]]))
     # A host is percent-decoded before anything else reads it.
     pct <- which(grepl("%", y, fixed = TRUE, useBytes = TRUE))
     if (length(pct)) y[pct] <- percent_decode(y[pct])
@@ -81,11 +81,19 @@ slow_hosts <- function(x) {
       v6 <- v6[ok]
     }
     # Cutting and decoding change which strings hold non-ASCII bytes.
-    wide[rough] <- has_non_ascii(y)
-    upper <- which(!wide[rough] & grepl("[A-Z]", y, perl = TRUE, useBytes = TRUE))
-    if (length(upper)) y[upper] <- lower_ascii(y[upper])
+    cut <- union(special, pct)
+    wide[rough[cut]] <- has_non_ascii(y[cut])
     x[rough] <- y
     v6 <- rough[v6]
+    x[v6] <- lower_ascii(x[v6])
+    # Hosts cut from URLs are mostly plain: only the others go on.
+    if (length(cut)) {
+      plain <- cut[grepl(plain_host, y[cut], perl = TRUE, useBytes = TRUE)]
+      if (length(plain)) rough <- rough[-plain]
+    }
+    rough <- setdiff(rough, v6)
+    upper <- rough[!wide[rough] & grepl("[A-Z]", x[rough], perl = TRUE, useBytes = TRUE)]
+    if (length(upper)) x[upper] <- lower_ascii(x[upper])
   }
 
   changed <- rtl <- integer()
@@ -101,7 +109,7 @@ slow_hosts <- function(x) {
   # absolute name), which goes; a character no host may hold or an empty
   # label, which make the name invalid; a last label that is a number; and
   # "xn--" labels.
-  check <- setdiff(sort(c(rough, changed)), v6)
+  check <- if (length(changed)) sort(union(rough, changed)) else rough
   ip <- v6
   recast <- list(rows = integer(), key = character())
   if (length(check)) {
@@ -185,12 +193,13 @@ check_x <- function(x) {
   x
 }
 
-# The host of URL-like strings `x` (UTF-8 or ASCII), NA where it holds a
+# The host of URL-like strings `x` (UTF-8 or ASCII; `wide`: the positions
+# of those that are not, NULL to find them), NA where it holds a
 # character that ends a host where neither a port nor a path may follow
 # (a port that is not a number and whitespace among them) or an empty
 # label; one trailing dot is kept. An IPv6 literal keeps its brackets. A
 # string with a line break anywhere is no URL (a log record cut in two, say).
-url_host <- function(x) {
+url_host <- function(x, wide = NULL) {
   # The match is the host itself: after an optional scheme, "//" and user
   # info (up to the last "@"), before an optional port and the first "/",
   # "\", "?" or "#". The host is labels joined by single dots, or an IPv6
@@ -209,7 +218,15 @@ url_host <- function(x) {
   last <- first + attr(at, "match.length") - 1L
   # Only hosts that are not the whole string need a new one.
   cut <- which(first > 1L | last < nchar(x, type = "bytes"))
-  if (length(cut)) x[cut] <- substring_bytes(x[cut], first[cut], last[cut])
+  # substr() counts characters: non-ASCII strings are matched again in
+  # characters, which costs less than cutting them as bytes.
+  chars <- if (is.null(wide)) cut[has_non_ascii(x[cut])] else intersect(cut, wide)
+  if (length(chars)) {
+    at <- regexpr(pattern, x[chars], perl = TRUE)
+    first[chars] <- at
+    last[chars] <- at + attr(at, "match.length") - 1L
+  }
+  if (length(cut)) x[cut] <- substr(x[cut], first[cut], last[cut])
   x
 }
 
