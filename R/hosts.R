@@ -66,10 +66,11 @@ slow_hosts <- function(x) {
   v6 <- integer()
   if (length(rough)) {
     y <- x[rough]
+    y_wide <- wide[rough]
     # URL delimiters and characters no host name may hold: one test finds
     # them all.
     special <- which(grepl(paste0("[", not_in_host, "]"), y, perl = TRUE, useBytes = TRUE))
-    if (length(special)) y[special] <- url_host(y[special], which(wide[rough[special]]))
+    if (length(special)) y[special] <- url_host(y[special], y_wide[special])
     # A host is percent-decoded before anything else reads it.
     pct <- which(grepl("%", y, fixed = TRUE, useBytes = TRUE))
     if (length(pct)) y[pct] <- percent_decode(y[pct])
@@ -79,21 +80,22 @@ slow_hosts <- function(x) {
       ok <- is_ipv6(substr(y[v6], 2L, nchar(y[v6], "bytes") - 1L))
       y[v6[!ok]] <- NA_character_
       v6 <- v6[ok]
+      y[v6] <- lower_ascii(y[v6])
     }
-    # Cutting and decoding change which strings hold non-ASCII bytes.
-    cut <- union(special, pct)
-    wide[rough[cut]] <- has_non_ascii(y[cut])
-    x[rough] <- y
-    v6 <- rough[v6]
-    x[v6] <- lower_ascii(x[v6])
+    # Cutting can drop non-ASCII bytes, decoding add them.
+    cut <- if (length(pct)) sort(unique(c(special, pct))) else special
+    recheck <- if (length(pct)) cut else special[y_wide[special]]
+    y_wide[recheck] <- has_non_ascii(y[recheck])
     # Hosts cut from URLs are mostly plain: only the others go on.
-    if (length(cut)) {
-      plain <- cut[grepl(plain_host, y[cut], perl = TRUE, useBytes = TRUE)]
-      if (length(plain)) rough <- rough[-plain]
-    }
-    rough <- setdiff(rough, v6)
-    upper <- rough[!wide[rough] & grepl("[A-Z]", x[rough], perl = TRUE, useBytes = TRUE)]
-    if (length(upper)) x[upper] <- lower_ascii(x[upper])
+    keep <- rep(TRUE, length(y))
+    keep[v6] <- FALSE
+    if (length(cut)) keep[cut[grepl(plain_host, y[cut], perl = TRUE, useBytes = TRUE)]] <- FALSE
+    upper <- which(keep & !y_wide & grepl("[A-Z]", y, perl = TRUE, useBytes = TRUE))
+    if (length(upper)) y[upper] <- lower_ascii(y[upper])
+    x[rough] <- y
+    wide[rough] <- y_wide
+    v6 <- rough[v6]
+    rough <- rough[keep]
   }
 
   changed <- rtl <- integer()
@@ -193,8 +195,8 @@ check_x <- function(x) {
   x
 }
 
-# The host of URL-like strings `x` (UTF-8 or ASCII; `wide`: the positions
-# of those that are not, NULL to find them), NA where it holds a
+# The host of URL-like strings `x` (UTF-8 or ASCII; `wide`: which are not,
+# NULL to find out), NA where it holds a
 # character that ends a host where neither a port nor a path may follow
 # (a port that is not a number and whitespace among them) or an empty
 # label; one trailing dot is kept. An IPv6 literal keeps its brackets. A
@@ -220,7 +222,7 @@ url_host <- function(x, wide = NULL) {
   cut <- which(first > 1L | last < nchar(x, type = "bytes"))
   # substr() counts characters: non-ASCII strings are matched again in
   # characters, which costs less than cutting them as bytes.
-  chars <- if (is.null(wide)) cut[has_non_ascii(x[cut])] else intersect(cut, wide)
+  chars <- if (is.null(wide)) cut[has_non_ascii(x[cut])] else cut[wide[cut]]
   if (length(chars)) {
     at <- regexpr(pattern, x[chars], perl = TRUE)
     first[chars] <- at

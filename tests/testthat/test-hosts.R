@@ -223,8 +223,9 @@ test_that("rule keys are mapped as host names are, in every locale", {
                               "stra\u00dfe.de", "\u0130.tr", "XN--55QX5D.cn"))
   expect_identical(rules$key[1:6], c("\u00f6bb.at", "ex.example", "strasse.de",
                                      "stra\u00dfe.de", "i\u0307.tr", "xn--55qx5d.cn"))
+  # (The C locale shows the rule's non-ASCII character escaped.)
   expect_error(psl_rules(text = c("com", "a\u00a0b.com")),
-               "text:2: invalid rule 'a\u00a0b.com': no host name can hold it.", fixed = TRUE)
+               "^text:2: invalid rule 'a.+b\\.com': no host name can hold it\\.$")
   expect_error(psl_rules(text = "xn--a.com"), "invalid rule 'xn--a.com'", fixed = TRUE)
   m <- psl_matcher(rules)
   expect_identical(public_suffix(c("x.\u00d6BB.AT", "x.ex.example", "x.STRASSE.DE"), matcher = m),

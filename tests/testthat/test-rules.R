@@ -82,9 +82,9 @@ test_that("invalid rules stop parsing with the file and line", {
   expect_error(psl_rules(file), paste0(basename(file), ":4: invalid rule 'a..com': empty label"),
                fixed = TRUE)
   # U+FFFF is no character: mapping the key must not stop with R's own error.
+  # (The C locale shows the rule's non-ASCII character escaped.)
   expect_error(psl_rules(text = c("com", "A\uffff.com")),
-               "text:2: invalid rule 'A\uffff.com': no host name can hold it.",
-               fixed = TRUE)
+               "^text:2: invalid rule 'A.+\\.com': no host name can hold it\\.$")
   expect_snapshot(error = TRUE, {
     psl_rules(text = "!*.x")
     psl_rules(text = 1)
