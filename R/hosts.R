@@ -337,14 +337,20 @@ bidi_ok <- function(x) {
   if (!length(rows)) return(ok)
   labels <- strsplit(x[rows], ".", fixed = TRUE)
   flat <- unlist(labels, use.names = FALSE)
-  has <- function(p) stringi::stri_detect_regex(flat, p)
+  # Only non-ASCII labels can be right to left, and names share most of
+  # them (their suffixes): each distinct one is looked at once.
+  wide <- which(has_non_ascii(flat))
+  distinct <- unique(flat[wide])
+  has <- function(p) stringi::stri_detect_regex(distinct, p)
   rtl <- has("[\\p{bc=R}\\p{bc=AL}]") | has("^\\p{bc=AN}")
   good <- !has(paste0("[^\\p{bc=R}\\p{bc=AL}\\p{bc=AN}\\p{bc=EN}\\p{bc=ES}\\p{bc=CS}",
                       "\\p{bc=ET}\\p{bc=ON}\\p{bc=BN}\\p{bc=NSM}]")) &
     has("[\\p{bc=R}\\p{bc=AL}\\p{bc=EN}\\p{bc=AN}]\\p{bc=NSM}*$") &
     !(has("\\p{bc=EN}") & has("\\p{bc=AN}"))
+  bad <- rep(FALSE, length(flat))
+  bad[wide] <- (rtl & !good)[match(flat[wide], distinct)]
   owner <- rep.int(rows, lengths(labels))
-  ok[unique(owner[rtl & !good])] <- FALSE
+  ok[unique(owner[bad])] <- FALSE
   ok
 }
 
