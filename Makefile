@@ -4,7 +4,7 @@
 
 R ?= Rscript
 CLANG_FORMAT ?= clang-format
-APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-testthat publicsuffix psl
+APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-stringi r-cran-testthat publicsuffix psl
 CHECK_PACKAGES = r-cran-knitr r-cran-rmarkdown r-cran-cli pandoc qpdf
 
 # The installed copy's DESCRIPTION, in the library R installs into (R_LIBS
@@ -17,7 +17,7 @@ FORMAT_FILES := $(wildcard src/*.cpp src/*.h fuzz/*.cpp fuzz/*.h \
   bench/*.cpp bench/*.c)
 
 .PHONY: deps apt install demo test bench bench-walk valgrind memcheck check \
-  sanitize format format-check slurm-test
+  sanitize format format-check slurm-test test-locales
 
 deps:
 	@$(MAKE) --no-print-directory apt PACKAGES="$(APT_PACKAGES)"
@@ -45,6 +45,11 @@ demo: install
 
 test: install
 	$(R) tools/run-tests.R
+
+# The tests of names, rules and answers in the C, C.UTF-8 and Turkish
+# locales (makes the Turkish one where it is missing).
+test-locales: install
+	bash tools/locales.sh
 
 bench: install
 	@$(MAKE) --no-print-directory apt PACKAGES=libpsl-dev

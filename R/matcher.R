@@ -111,7 +111,7 @@ key_problem <- function(key, folded) {
 }
 
 build_handle <- function(rules) {
-  native_build(rules$key, rules$kind,
+  native_build(rule_match_keys(rules$key), rules$kind,
                unname(section_codes)[match(rules$section, names(section_codes))])
 }
 
@@ -186,18 +186,6 @@ print.vorn_matcher <- function(x, ...) {
   invisible(x)
 }
 
-# Session state: the default matcher and the registry of compiled handles.
-the <- new.env(parent = emptyenv())
-the$registry <- new.env(hash = TRUE, parent = emptyenv())
-the$counter <- 0
-
-.onLoad <- function(libname, pkgname) {
-  # Tells this session's tokens from those of the process that made a
-  # restored matcher, without touching the user's random number stream.
-  the$session <- paste0(Sys.getpid(), "-",
-                        format(as.numeric(Sys.time()) * 1e6, scientific = FALSE))
-}
-
 default_matcher <- function() {
   key <- getOption("vorn.psl_file") %||% ""
   if (is.null(the$default) || !identical(the$default_key, key)) {
@@ -221,4 +209,3 @@ get_matcher_arg <- function(matcher) {
   matcher_handle(matcher)
 }
 
-`%||%` <- function(x, y) if (is.null(x)) y else x

@@ -79,14 +79,6 @@ domain_to_unicode <- function(x) {
   x
 }
 
-# A byte outside ASCII, as a pattern for byte-level (useBytes) matching.
-non_ascii_byte <- "[\\x80-\\xff]"
-
-# Byte-wise, so it answers for UTF-8 and invalid input alike.
-has_non_ascii <- function(x) {
-  grepl(non_ascii_byte, x, perl = TRUE, useBytes = TRUE)
-}
-
 # Applies `f` to the labels of all names at once and joins them back. The
 # sentinel dot makes strsplit() keep a trailing empty label.
 map_labels <- function(names, f) {

@@ -8,9 +8,14 @@
 #' section and the matching `===END ... ===` markers close it. Rules outside
 #' any section are ICANN rules, as in lists that predate the markers.
 #' `*.` before a rule makes it a wildcard and `!` an exception; the `key` is
-#' the rest, lower-cased. CRLF line ends and a byte-order mark are fine.
+#' the rest, mapped as host names are (see [public_suffix()]: lower-cased by
+#' Unicode's case folding, full-width and other compatibility forms
+#' replaced). A rule that no host name can hold (one with a space or control
+#' character, say, or an `xn--` label that is not valid punycode) stops
+#' parsing with an error. CRLF line ends and a byte-order mark are fine.
 #' Every rule with a non-ASCII label is also given in its ASCII (punycode,
-#' `xn--`) form, so that host names in either form match.
+#' `xn--`) form. Rules match host names whatever form either is written in,
+#' even mixed within one name.
 #'
 #' A list is read whole, whatever holds it: a file, a FIFO or a pipe (such
 #' as the shell's `<(zcat list.dat.gz)`), or a connection; gzip, bzip2 and xz
@@ -223,7 +228,7 @@ parse_rules <- function(lines, source, date) {
   folded <- fold_rule_keys(key)
   if (anyNA(folded)) {
     i <- which(is.na(folded))[1]
-    abort(sprintf("%s:%d: invalid rule '%s': a code point that is no character.",
+    abort(sprintf("%s:%d: invalid rule '%s': no host name can hold it.",
                   source, line_no[i], rule[i]), "vorn_error_list")
   }
   key <- folded
@@ -247,12 +252,30 @@ parse_rules <- function(lines, source, date) {
   )
 }
 
-# Rule keys in the form host names take before matching, so that every key
-# can match; NA where a key cannot be mapped. Lists and psl_matcher() both
-# go through here.
+# Rule keys mapped as host names are (UTS #46: case folding by Unicode's
+# data, compatibility forms, ...), so that every key can meet the names it
+# is for; NA where a key cannot be mapped. Lists and psl_matcher() both go
+# through here. Keys of the bundled list are mapped already: only others
+# are looked at, so that the Unicode library is loaded only for them.
 fold_rule_keys <- function(key) {
-  needs <- grepl(paste0("[A-Z]|", non_ascii_byte), key, perl = TRUE, useBytes = TRUE)
-  if (any(needs)) key[needs] <- safe_tolower(key[needs])
+  todo <- which(!key %in% bundled_psl$key)
+  if (length(todo)) key[todo] <- map_names(key[todo])
+  key
+}
+
+# The form the matcher compares rule keys in: "xn--" labels decoded, as
+# those of host names are, so that either form of a rule meets either form
+# of a name. Those of the bundled list are known without decoding; a key
+# that does not decode stays as it is (no host can match it).
+rule_match_keys <- function(key) {
+  ace <- which(grepl("(?:\\A|\\.)xn--", key, perl = TRUE, useBytes = TRUE))
+  if (!length(ace)) return(key)
+  known <- known_ascii_forms()
+  decoded <- names(known)[match(key[ace], known)]
+  miss <- which(is.na(decoded))
+  if (length(miss)) decoded[miss] <- match_form(key[ace[miss]])
+  ok <- !is.na(decoded)
+  key[ace[ok]] <- decoded[ok]
   key
 }
 
@@ -345,15 +368,4 @@ rule_problem <- function(rule) {
   if (grepl("..", key, fixed = TRUE)) return("empty label")
   if (grepl("[\\x00-\\x1f\\x7f]", key, perl = TRUE, useBytes = TRUE)) return("control character")
   "a character no host name holds"
-}
-
-describe <- function(x) {
-  if (is.null(x)) return("NULL")
-  cls <- class(x)[1]
-  article <- if (grepl("^[aeiou]", cls)) "an" else "a"
-  if (is.atomic(x) && length(x) != 1) {
-    return(sprintf("%s %s vector of length %d", article, cls, length(x)))
-  }
-  if (is.atomic(x)) return(sprintf("%s %s value", article, cls))
-  sprintf("an object of class <%s>", paste(class(x), collapse = "/"))
 }

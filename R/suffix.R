@@ -7,12 +7,38 @@
 #' data frame.
 #'
 #' Input may be host names or URLs: the scheme, user info, port, path, query
-#' and fragment of a URL are dropped. Names are lower-cased and one trailing
-#' dot (an absolute name) is dropped. A name with a leading dot, an empty
-#' label, whitespace or control characters is invalid, and IPv4 and IPv6
-#' addresses (and names whose last label is a number) have no public suffix:
-#' all of these give `NA`, as does `NA` itself. Unicode and punycode (`xn--`)
-#' names both work, and come back in the form they were given.
+#' and fragment of a URL are dropped (a backslash ends the host, as in
+#' browsers' URLs). Each host is then read the way a browser's URL parser
+#' reads it (the WHATWG URL standard, which maps names by UTS #46,
+#' nontransitional):
+#' * percent-encoded bytes are decoded;
+#' * letters are case-folded by Unicode's own data, never by the process
+#'   locale: `I` is `i` in a Turkish locale too, and the capital I with a dot
+#'   (U+0130) becomes `i` and a combining dot above, as browsers have it;
+#' * names are put in NFC, full-width and other compatibility forms become
+#'   their plain forms, and U+3002, U+FF0E and U+FF61 are dots;
+#' * what UTS #46 ignores (soft hyphen, zero-width space, byte-order mark,
+#'   variation selectors) is dropped, while the sharp s, the final sigma
+#'   and joiners after a virama stay;
+#' * one trailing dot (an absolute name) is dropped.
+#'
+#' A name is invalid, and gives `NA`, when it holds what no host may:
+#' whitespace (any Unicode space), control characters, line and paragraph
+#' separators, bidi controls and other format characters, private-use or
+#' unassigned code points, the characters `^`, `|`, `<`, `>` or a `%` that
+#' does not encode a byte; or when it has a leading dot, an empty label, a
+#' label that starts with a combining mark, a right-to-left label that
+#' breaks the bidi rule, or an `xn--` label that is not the punycode of a
+#' mapped label. IPv4 addresses as browsers read them (`10.0.0.1`, also in
+#' hex, octal or fewer parts, such as `0x7f.1`), other names whose last
+#' label is a number, and IPv6 literals (`[::1]`) have no public suffix,
+#' whatever the rules say. All of these give `NA`, as does `NA` itself.
+#'
+#' Unicode and punycode (`xn--`) labels both work, also mixed within one
+#' name, against rules written in either form; answers keep each label in
+#' the form it was given, after mapping. Names with non-ASCII characters
+#' are mapped with the stringi package (ICU's Unicode data), which is loaded
+#' only when a batch holds such names.
 #'
 #' A name that no rule matches falls to the list's default rule: its
 #' top-level label is its public suffix (`b.example.example` has the
@@ -26,9 +52,10 @@
 #' only in their paths. A sample of the batch decides, so a batch of mostly
 #' distinct names pays only for the sample (a few milliseconds).
 #'
-#' Where vorn differs from libpsl: vorn lower-cases names (libpsl compares
-#' them as given), treats names with empty labels as invalid (libpsl ignores
-#' them), and gives `NA` for IP addresses (libpsl has no rule for them).
+#' Where vorn differs from libpsl: vorn maps names as browsers do (libpsl
+#' compares them as given), treats names with empty labels as invalid
+#' (libpsl ignores them), and gives `NA` for IP addresses (libpsl has no
+#' rule for them).
 #'
 #' @param x Host names or URLs: a character vector or factor.
 #' @param section Which rules decide: `"all"` (both sections of the list, as
@@ -47,87 +74,79 @@
 #' registrable_domain(c("www.example.com", "news.bbc.co.uk", "co.uk"))
 #' is_public_suffix(c("com", "github.io", "example.com"))
 public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  answer_names(x, section, matcher, "ps_start", function(m) suffix_from(m, m$res$ps_start))
+  answer_names(x, section, matcher, "public_suffix")
 }
 
 #' @rdname public_suffix
 #' @export
 registrable_domain <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  answer_names(x, section, matcher, "rd_start", function(m) suffix_from(m, m$res$rd_start))
+  answer_names(x, section, matcher, "registrable_domain")
 }
 
 #' @rdname public_suffix
 #' @export
 is_public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  answer_names(x, section, matcher, "ps_start", function(m) {
-    out <- m$res$ps_start %in% 1L
-    out[is.na(m$host)] <- NA
-    out
-  })
+  answer_names(x, section, matcher, "is_public_suffix")
 }
 
 #' @rdname public_suffix
 #' @return `host_parts()` returns a data frame with one row per element of
-#'   `x` and the columns `host` (the normalised host), `subdomain`,
+#'   `x` and the columns `host` (the host after mapping), `subdomain`,
 #'   `registrable_domain`, `public_suffix` and `section` (`"icann"`,
 #'   `"private"`, or `NA` when no rule matched and the default rule decided).
 #' @export
 #' @examples
 #' host_parts(c("https://www.bbc.co.uk/news", "me.github.io", "localhost", "10.0.0.1"))
 host_parts <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  answer_names(x, section, matcher, c("ps_start", "rd_start", "section"), function(m) {
-    rd <- m$res$rd_start
-    new_data_frame(list(
-      host = m$host,
-      subdomain = prefix_to(m, rd - 2L),
-      registrable_domain = suffix_from(m, rd),
-      public_suffix = suffix_from(m, m$res$ps_start),
-      section = names(section_codes)[match(m$res$section, section_codes)]
-    ))
-  })
+  answer_names(x, section, matcher, "host_parts")
 }
 
-new_data_frame <- function(columns) {
-  structure(columns, class = "data.frame",
-            row.names = c(NA_integer_, -length(columns[[1]])))
-}
-
-# `finish(m)` for the lookup `m` of `x`, one element per element of `x`.
-# Repeats are answered once: repeated inputs, and repeated hosts of inputs
-# that differ (URLs with other paths, names in other letter cases).
-answer_names <- function(x, section, matcher, columns, finish) {
-  per_distinct(x, function(x) {
-    m <- lookup(x, section, matcher, columns)
-    out <- finish(m)
-    if (is.null(m$index)) out else spread(out, m$index)
-  })
+# The answer `what` for every element of `x`, in five steps: the distinct
+# inputs; the host of each; the native match of the distinct hosts; the
+# answers cut from the hosts; the answers spread back over `x`.
+answer_names <- function(x, section, matcher, what) {
+  filter <- section_filter(section)
+  handle <- get_matcher_arg(matcher)
+  inputs <- distinct_inputs(x)
+  h <- distinct_hosts(hosts(inputs$values))
+  columns <- switch(what, public_suffix = , is_public_suffix = "ps_start",
+                    registrable_domain = "rd_start",
+                    host_parts = c("ps_start", "rd_start", "section"))
+  res <- match_hosts(handle, h, filter, columns)
+  out <- cut_answers(what, h, res)
+  # Both de-duplications give one index into the rows answered.
+  index <- inputs$index
+  if (!is.null(h$index)) index <- if (is.null(index)) h$index else h$index[index]
+  if (is.null(index)) out else spread(out, index)
 }
 
 # Logs and crawls name the same hosts over and over, and an answer costs
-# several times what finding a name in a hash table does: `answer` runs on
-# the distinct names only, when that pays, and its result is spread back
-# over `x`. A factor comes with its distinct names; a character vector is
-# hashed whole only when a sample of it is at least half repeats.
-per_distinct <- function(x, answer) {
+# several times what finding a name in a hash table does: the distinct
+# `values` of `x` are answered, when that pays, and `index` gives the value
+# of each element of `x` (NULL: `values` is `x`). A factor comes with its
+# distinct names; a character vector is hashed only when a sample of it is
+# at least half repeats.
+distinct_inputs <- function(x) {
   if (is.factor(x) && nlevels(x) <= length(x)) {
-    return(spread(answer(levels(x)), as.integer(x)))
+    return(list(values = check_x(levels(x)), index = as.integer(x)))
   }
-  if (is.character(x)) {
-    # Plain vector first: unique() would take a matrix's rows, or a class's
-    # own method.
-    if (!is.null(attributes(x))) attributes(x) <- NULL
-    r <- repeats_of(x)
-    if (!is.null(r)) return(spread(answer(r$distinct), r$index))
-  }
-  answer(x)
+  x <- check_x(x)
+  if (!mostly_repeats(x)) return(list(values = x, index = NULL))
+  values <- unique(x)
+  list(values = values, index = match(x, values))
 }
 
-# The distinct elements of `x` and the position of each element among them,
-# or NULL when `x` is not mostly repeats.
-repeats_of <- function(x) {
-  if (!mostly_repeats(x)) return(NULL)
-  distinct <- unique(x)
-  list(distinct = distinct, index = match(x, distinct))
+# Distinct inputs can still share a host (URLs with other paths, names in
+# other letter cases): hosts() with only its distinct hosts, and `index`
+# the row of each of the given ones (NULL when not mostly repeats).
+distinct_hosts <- function(h) {
+  if (!mostly_repeats(h$host)) return(h)
+  values <- unique(h$host)
+  index <- match(h$host, values)
+  rows <- index[h$recast$rows]
+  first <- !duplicated(rows)
+  list(host = values, ip = sort(unique(index[h$ip])), wide = sort(unique(index[h$wide])),
+       recast = list(rows = rows[first], key = h$recast$key[first]), index = index)
 }
 
 # Rows `index` of `out`, a vector or a data frame; NA rows are NA.
@@ -160,55 +179,57 @@ section_filter <- function(section) {
   filter_codes[[section]]
 }
 
-# Normalises `x` and matches it. `host` holds the normalised names (NA where
-# invalid), `res` the match columns named in `columns`, NA on rows whose
-# name is NA, and `multibyte` a mask of the non-ASCII names (NULL when there
-# are none). When the names are mostly repeats, all of these are for the
-# distinct names, and `index` gives the row of each element of `x`.
-lookup <- function(x, section, matcher, columns) {
-  filter <- section_filter(section)
-  handle <- get_matcher_arg(matcher)
-  host <- normalise_hosts(x)
-  wide <- attr(host, "multibyte")
-  attr(host, "multibyte") <- NULL
-  r <- repeats_of(host)
-  if (!is.null(r)) {
-    wide <- unique(r$index[wide])
-    host <- r$distinct
-  }
-  multibyte <- NULL
-  if (length(wide)) {
-    multibyte <- logical(length(host))
-    multibyte[wide] <- TRUE
-  }
+# The match columns `columns` for the hosts `h`, as byte positions in
+# `h$host`; NA on rows with no host and on IP addresses.
+match_hosts <- function(handle, h, filter, columns) {
   # NA goes to the matcher as it is (it reads as the text "NA"): blanking
   # a few rows afterwards costs less than leaving them out.
-  res <- match_chunked(handle, host, filter, columns)
-  # anyNA() allocates nothing; which(is.na()) two full-length vectors.
-  none <- c(if (anyNA(host)) which(is.na(host)), ip_rows(host, attr(res, "default")))
-  attr(res, "default") <- NULL
-  if (length(none)) {
-    host[none] <- NA_character_
-    res <- lapply(res, `[<-`, none, NA_integer_)
+  res <- match_chunked(handle, h$host, filter, columns)
+  rows <- h$recast$rows
+  if (length(rows)) {
+    # Matched in their decoded form; positions are carried back label by
+    # label to the form the answers are cut from.
+    r <- native_match(handle, h$recast$key, filter)
+    for (col in columns) {
+      res[[col]][rows] <- if (col == "section") {
+        r$section
+      } else {
+        carry_positions(h$recast$key, r[[col]], h$host[rows])
+      }
+    }
   }
-  list(host = host, res = res, multibyte = multibyte, index = r$index)
+  # anyNA() allocates nothing; which(is.na()) two full-length vectors.
+  none <- c(if (anyNA(h$host)) which(is.na(h$host)), h$ip)
+  if (length(none)) res <- lapply(res, `[<-`, none, NA_integer_)
+  res
+}
+
+# Byte positions `pos` of label starts in names `from`, as the byte positions
+# of the same labels in names `to` (the same labels in another form).
+carry_positions <- function(from, pos, to) {
+  label_starts <- function(x) {
+    lapply(gregexpr(".", x, fixed = TRUE, useBytes = TRUE),
+           function(d) c(1L, if (d[1] > 0L) as.integer(d) + 1L))
+  }
+  a <- label_starts(from)
+  b <- label_starts(to)
+  vapply(seq_along(pos), function(i) {
+    if (is.na(pos[i])) NA_integer_ else b[[i]][match(pos[i], a[[i]])]
+  }, 0L)
 }
 
 # Long batches go to the matcher in chunks, so that R can act on a user
 # interrupt between them; a batch of a million names or more shows a
 # progress bar (option vorn.progress, by default in interactive sessions). Only
-# the `columns` asked for are kept, and attribute "default" holds the rows
-# that the default rule decided (found chunk by chunk: a full-length kind
-# column would only be read once).
+# the `columns` asked for are kept.
 match_chunked <- function(handle, host, filter, columns) {
   n <- length(host)
   size <- opt_chunk_size()
   if (n <= size) {
-    res <- native_match(handle, host, filter)
-    return(structure(res[columns], default = which(res$kind == kind_codes[["default"]])))
+    return(native_match(handle, host, filter)[columns])
   }
   starts <- as.integer(seq.int(1, n, by = size))
-  parts <- defaults <- vector("list", length(starts))
+  parts <- vector("list", length(starts))
   bar <- opt_progress() && n >= 1e6 &&
     requireNamespace("cli", quietly = TRUE)
   if (bar) {
@@ -217,9 +238,7 @@ match_chunked <- function(handle, host, filter, columns) {
   }
   for (k in seq_along(starts)) {
     rows <- starts[k]:min(n, starts[k] + size - 1)
-    res <- native_match(handle, host[rows], filter)
-    parts[[k]] <- res[columns]
-    defaults[[k]] <- which(res$kind == kind_codes[["default"]]) + (starts[k] - 1L)
+    parts[[k]] <- native_match(handle, host[rows], filter)[columns]
     if (bar) cli::cli_progress_update(set = max(rows), id = id)
     Sys.sleep(0)  # where R handles an interrupt or a time limit
   }
@@ -227,73 +246,64 @@ match_chunked <- function(handle, host, filter, columns) {
   # chunk would copy each whole column once per chunk.
   structure(lapply(columns, function(col) {
     unlist(lapply(parts, `[[`, col), use.names = FALSE)
-  }), names = columns, default = unlist(defaults))
+  }), names = columns)
 }
 
-# Rows whose name is an IP address or ends in a numeric label. No list has a
-# numeric top-level rule, so only names left to the default rule (rows
-# `candidates`) can be one.
-ip_rows <- function(host, candidates) {
-  candidates[is_ip_like(host[candidates])]
+# The answer `what` from the hosts `h` and their match columns `res`.
+cut_answers <- function(what, h, res) {
+  switch(what,
+    public_suffix = suffix_from(h, res$ps_start),
+    registrable_domain = suffix_from(h, res$rd_start),
+    is_public_suffix = {
+      out <- res$ps_start %in% 1L
+      out[is.na(res$ps_start)] <- NA
+      out
+    },
+    host_parts = {
+      host <- h$host
+      host[h$ip] <- NA_character_
+      rd <- res$rd_start
+      new_data_frame(list(
+        host = host,
+        subdomain = prefix_to(h, rd - 2L),
+        registrable_domain = suffix_from(h, rd),
+        public_suffix = suffix_from(h, res$ps_start),
+        section = names(section_codes)[match(res$section, section_codes)]
+      ))
+    })
 }
 
-# The names of lookup `m` from byte position `start` to their end; NA where
-# `start` is. A whole name is returned as it is: new strings are what costs.
-suffix_from <- function(m, start) {
-  out <- m$host
+# The hosts `h` from byte position `start` to their end; NA where `start`
+# is. A whole name is returned as it is: new strings are what costs.
+suffix_from <- function(h, start) {
+  out <- h$host
   # Every large temporary costs garbage collection time: vectors are only
   # copied where something changes.
   none <- which(is.na(start))
   if (length(none)) out[none] <- NA_character_
   part <- which(start > 1L)
   if (length(part)) {
-    out[part] <- substring_bytes(m$host[part], start[part], NA,
-                                 multibyte_in(m, part))
+    out[part] <- substring_bytes(h$host[part], start[part], NA, wide_in(h, part))
   }
   out
 }
 
-# The names of lookup `m` from their start to byte position `end`; NA where
-# `end` is NA or below 1.
-prefix_to <- function(m, end) {
-  out <- rep(NA_character_, length(m$host))
+# The hosts `h` from their start to byte position `end`; NA where `end` is
+# NA or below 1.
+prefix_to <- function(h, end) {
+  out <- rep(NA_character_, length(h$host))
   part <- which(end >= 1L)
   if (length(part)) {
-    out[part] <- substring_bytes(m$host[part], 1L, end[part],
-                                 multibyte_in(m, part))
+    out[part] <- substring_bytes(h$host[part], 1L, end[part], wide_in(h, part))
   }
   out
 }
 
-# Which of the rows `part` of lookup `m` hold non-ASCII names.
-multibyte_in <- function(m, part) {
-  if (is.null(m$multibyte)) integer() else which(m$multibyte[part])
-}
-
-# Substrings by byte positions (`last` NA: to the end). The matcher counts
-# bytes of UTF-8 text; marked as bytes, R's substr() counts bytes too.
-# `multibyte` holds the positions of the elements that are not plain ASCII.
-substring_bytes <- function(x, first, last, multibyte) {
-  to_end <- length(last) == 1L && is.na(last)
-  if (length(multibyte)) {
-    # Up to the first non-ASCII byte, characters are bytes: only names with
-    # one before the cut need marking (each mark makes a new string).
-    lead <- regexpr(non_ascii_byte, x[multibyte], perl = TRUE, useBytes = TRUE)
-    at <- function(v) if (length(v) == 1L) v else v[multibyte]
-    cut <- if (to_end) at(first) - 1L else at(last)
-    multibyte <- multibyte[lead <= cut]
-  }
-  if (length(multibyte)) {
-    y <- x[multibyte]
-    Encoding(y) <- "bytes"
-    x[multibyte] <- y
-  }
-  # substr(), not substring(): it recycles without copying its arguments.
-  out <- substr(x, first, if (to_end) .Machine$integer.max else last)
-  if (length(multibyte)) {
-    y <- out[multibyte]
-    Encoding(y) <- "UTF-8"
-    out[multibyte] <- y
-  }
-  out
+# Which of the rows `part` of hosts `h` are not plain ASCII, as positions
+# within `part`.
+wide_in <- function(h, part) {
+  if (!length(h$wide)) return(integer())
+  mask <- logical(length(h$host))
+  mask[h$wide] <- TRUE
+  which(mask[part])
 }

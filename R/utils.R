@@ -1,3 +1,5 @@
+# Helpers shared across the package.
+
 # Errors carry classes, so that code calling vorn can catch one kind of
 # failure: "vorn_error" for all of them, plus "vorn_error_input" (bad
 # arguments), "vorn_error_list" (a list that can't be read or used) or
@@ -5,4 +7,59 @@
 abort <- function(message, class = "vorn_error_input") {
   stop(structure(class = c(class, "vorn_error", "error", "condition"),
                  list(message = message, call = NULL)))
+}
+
+# A byte outside ASCII, as a pattern for byte-level (useBytes) matching.
+non_ascii_byte <- "[\\x80-\\xff]"
+
+# Byte-wise, so it answers for UTF-8 and invalid input alike.
+has_non_ascii <- function(x) {
+  grepl(non_ascii_byte, x, perl = TRUE, useBytes = TRUE)
+}
+
+describe <- function(x) {
+  if (is.null(x)) return("NULL")
+  cls <- class(x)[1]
+  article <- if (grepl("^[aeiou]", cls)) "an" else "a"
+  if (is.atomic(x) && length(x) != 1) {
+    return(sprintf("%s %s vector of length %d", article, cls, length(x)))
+  }
+  if (is.atomic(x)) return(sprintf("%s %s value", article, cls))
+  sprintf("an object of class <%s>", paste(class(x), collapse = "/"))
+}
+
+`%||%` <- function(x, y) if (is.null(x)) y else x
+
+new_data_frame <- function(columns) {
+  structure(columns, class = "data.frame",
+            row.names = c(NA_integer_, -length(columns[[1]])))
+}
+
+# Substrings of UTF-8 or ASCII strings by byte positions (`last` NA: to the
+# end). `wide` holds the positions of the strings that are not plain ASCII
+# (NULL: find them). Marked as bytes, R's substr() counts bytes.
+substring_bytes <- function(x, first, last = NA, wide = NULL) {
+  to_end <- length(last) == 1L && is.na(last)
+  if (is.null(wide)) wide <- which(has_non_ascii(x))
+  if (length(wide)) {
+    # Up to the first non-ASCII byte, characters are bytes: only strings
+    # with one before the cut need marking (each mark makes a new string).
+    lead <- regexpr(non_ascii_byte, x[wide], perl = TRUE, useBytes = TRUE)
+    at <- function(v) if (length(v) == 1L) v else v[wide]
+    cut <- if (to_end) at(first) - 1L else at(last)
+    wide <- wide[lead <= cut]
+  }
+  if (length(wide)) {
+    y <- x[wide]
+    Encoding(y) <- "bytes"
+    x[wide] <- y
+  }
+  # substr(), not substring(): it recycles without copying its arguments.
+  out <- substr(x, first, if (to_end) .Machine$integer.max else last)
+  if (length(wide)) {
+    y <- out[wide]
+    Encoding(y) <- "UTF-8"
+    out[wide] <- y
+  }
+  out
 }

@@ -134,8 +134,7 @@ chunk_diff <- chunk_pairs[, "chunked"] - chunk_pairs[, "unchunked"]
 # whole call's time. (The step's extra garbage, the chunks' copies of the
 # names, 8 MB per million, is collected later: only the pairs of whole calls
 # above count that.)
-normalised <- vorn:::normalise_hosts(x)
-attr(normalised, "multibyte") <- NULL
+normalised <- vorn:::hosts(x)$host
 match_step <- function(size) {
   old <- options(vorn.chunk_size = size)
   on.exit(options(old))

@@ -7,11 +7,11 @@
 psl_rules(file = NULL, text = NULL)
 }
 \arguments{
-\item{file}{Path to a list file, or a connection. \code{NULL} (the default)
-means the default list: see \code{\link[=psl_default_file]{psl_default_file()}}.}
+\item{file}{Path to a list file. \code{NULL} (the default) means the default
+list: see \code{\link[=psl_default_file]{psl_default_file()}}.}
 
 \item{text}{Lines of a list given in R, instead of \code{file}; elements may
-hold several lines. \code{NA} is an error.}
+hold several lines.}
 }
 \value{
 A data frame with columns \code{rule} (the text as written), \code{key},
@@ -28,14 +28,14 @@ One rule per line, read up to the first whitespace; lines starting with
 section and the matching \verb{===END ... ===} markers close it. Rules outside
 any section are ICANN rules, as in lists that predate the markers.
 \verb{*.} before a rule makes it a wildcard and \code{!} an exception; the \code{key} is
-the rest, lower-cased. CRLF line ends and a byte-order mark are fine.
+the rest, mapped as host names are (see \code{\link[=public_suffix]{public_suffix()}}: lower-cased by
+Unicode's case folding, full-width and other compatibility forms
+replaced). A rule that no host name can hold (one with a space or control
+character, say, or an \verb{xn--} label that is not valid punycode) stops
+parsing with an error. CRLF line ends and a byte-order mark are fine.
 Every rule with a non-ASCII label is also given in its ASCII (punycode,
-\verb{xn--}) form, so that host names in either form match.
-
-A list is read whole, whatever holds it: a file, a FIFO or a pipe (such
-as the shell's \verb{<(zcat list.dat.gz)}), or a connection; gzip, bzip2 and xz
-compression are recognised by their first bytes. A list with no rules is
-an error, wherever it comes from: an empty download or pipe is no list.
+\verb{xn--}) form. Rules match host names whatever form either is written in,
+even mixed within one name.
 }
 \examples{
 rules <- psl_rules()

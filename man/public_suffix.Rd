@@ -33,7 +33,7 @@ A vector as long as \code{x}: character for \code{public_suffix()} and
 has nothing registrable), logical for \code{is_public_suffix()}.
 
 \code{host_parts()} returns a data frame with one row per element of
-\code{x} and the columns \code{host} (the normalised host), \code{subdomain},
+\code{x} and the columns \code{host} (the host after mapping), \code{subdomain},
 \code{registrable_domain}, \code{public_suffix} and \code{section} (\code{"icann"},
 \code{"private"}, or \code{NA} when no rule matched and the default rule decided).
 }
@@ -46,12 +46,40 @@ data frame.
 }
 \details{
 Input may be host names or URLs: the scheme, user info, port, path, query
-and fragment of a URL are dropped. Names are lower-cased and one trailing
-dot (an absolute name) is dropped. A name with a leading dot, an empty
-label, whitespace or control characters is invalid, and IPv4 and IPv6
-addresses (and names whose last label is a number) have no public suffix:
-all of these give \code{NA}, as does \code{NA} itself. Unicode and punycode (\verb{xn--})
-names both work, and come back in the form they were given.
+and fragment of a URL are dropped (a backslash ends the host, as in
+browsers' URLs). Each host is then read the way a browser's URL parser
+reads it (the WHATWG URL standard, which maps names by UTS #46,
+nontransitional):
+\itemize{
+\item percent-encoded bytes are decoded;
+\item letters are case-folded by Unicode's own data, never by the process
+locale: \code{I} is \code{i} in a Turkish locale too, and the capital I with a dot
+(U+0130) becomes \code{i} and a combining dot above, as browsers have it;
+\item names are put in NFC, full-width and other compatibility forms become
+their plain forms, and U+3002, U+FF0E and U+FF61 are dots;
+\item what UTS #46 ignores (soft hyphen, zero-width space, byte-order mark,
+variation selectors) is dropped, while the sharp s, the final sigma
+and joiners after a virama stay;
+\item one trailing dot (an absolute name) is dropped.
+}
+
+A name is invalid, and gives \code{NA}, when it holds what no host may:
+whitespace (any Unicode space), control characters, line and paragraph
+separators, bidi controls and other format characters, private-use or
+unassigned code points, the characters \code{^}, \code{|}, \code{<}, \code{>} or a \verb{\%} that
+does not encode a byte; or when it has a leading dot, an empty label, a
+label that starts with a combining mark, a right-to-left label that
+breaks the bidi rule, or an \verb{xn--} label that is not the punycode of a
+mapped label. IPv4 addresses as browsers read them (\verb{10.0.0.1}, also in
+hex, octal or fewer parts, such as \verb{0x7f.1}), other names whose last
+label is a number, and IPv6 literals (\verb{[::1]}) have no public suffix,
+whatever the rules say. All of these give \code{NA}, as does \code{NA} itself.
+
+Unicode and punycode (\verb{xn--}) labels both work, also mixed within one
+name, against rules written in either form; answers keep each label in
+the form it was given, after mapping. Names with non-ASCII characters
+are mapped with the stringi package (ICU's Unicode data), which is loaded
+only when a batch holds such names.
 
 A name that no rule matches falls to the list's default rule: its
 top-level label is its public suffix (\code{b.example.example} has the
@@ -65,9 +93,10 @@ found with a hash table; the same goes for the hosts of URLs that differ
 only in their paths. A sample of the batch decides, so a batch of mostly
 distinct names pays only for the sample (a few milliseconds).
 
-Where vorn differs from libpsl: vorn lower-cases names (libpsl compares
-them as given), treats names with empty labels as invalid (libpsl ignores
-them), and gives \code{NA} for IP addresses (libpsl has no rule for them).
+Where vorn differs from libpsl: vorn maps names as browsers do (libpsl
+compares them as given), treats names with empty labels as invalid
+(libpsl ignores them), and gives \code{NA} for IP addresses (libpsl has no
+rule for them).
 }
 \examples{
 public_suffix(c("www.example.com", "news.bbc.co.uk", "https://a.b.github.io/x"))

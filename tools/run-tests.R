@@ -1,12 +1,15 @@
 # Runs the test suite against the installed package and ends with one line
 # "N passed, N failed"; exits non-zero when anything failed or errored.
+#   Rscript tools/run-tests.R [FILTER]   (FILTER: a pattern of test file names)
 library(testthat)
 # Snapshot and slow tests run here; CRAN skips them.
 Sys.setenv(NOT_CRAN = "true")
 library(vorn)
 
+filter <- commandArgs(trailingOnly = TRUE)[1]
 results <- as.data.frame(test_dir(
   "tests/testthat",
+  filter = if (is.na(filter)) NULL else filter,
   package = "vorn",
   load_package = "installed",
   reporter = ProgressReporter$new(show_praise = FALSE),

@@ -22,10 +22,11 @@ test_that("odd names give NA or a right answer, never a crash", {
   got <- host_parts(unlist(s, use.names = FALSE), matcher = m)
   expect_identical(nrow(got), length(s))
   rownames(got) <- names(s)
-  for (nm in c("na", "empty", "space", "invalid_utf8", "bytes", "control", "newline",
-               "nul_like")) {
+  for (nm in c("na", "empty", "space", "invalid_utf8", "bytes", "control", "newline")) {
     expect_true(all(is.na(unlist(got[nm, ]))), label = nm)
   }
+  # A backslash ends the host, as in browsers' URLs: the rest is a path.
+  expect_identical(got["nul_like", "host"], "a")
   expect_identical(got["huge", "public_suffix"], strrep("a", 1e6))
   expect_identical(got["deep", "registrable_domain"], "a.a")
   expect_identical(got["deep", "public_suffix"], "a")

@@ -28,6 +28,11 @@ example.com..                                    NA
 a<tab>b.com                                      NA
 example<sp>com                                    NA
 xn--55qx5d.cn                                    xn--55qx5d.cn
+http://a.example.com\\x                          a.example.com
+a'b{c}.example.com                               a'b{c}.example.com
+a^b.com                                          NA
+a%41.example.com                                 aa.example.com
+a%4.example.com                                  NA
 ")
   got <- host_parts(cases$input, matcher = bundled_matcher())$host
   expect_identical(got, cases$host)
@@ -53,207 +58,188 @@ test_that("URL hosts agree with a step-by-step model on random strings", {
     if (grepl("\n", x, fixed = TRUE)) return(NA_character_)
     x <- sub("^[A-Za-z][A-Za-z0-9+.-]*://", "", x)
     x <- sub("^//", "", x)
-    x <- sub("[/?#].*$", "", x)
+    x <- sub("[/\\\\?#].*$", "", x)
     x <- sub("^.*@", "", x)
-    if (startsWith(x, "[") || grepl(":.*:", x)) return(NA_character_)
+    if (startsWith(x, "[")) {
+      x <- sub(":[0-9]*$", "", x)
+      return(if (grepl("^\\[[0-9A-Fa-f:.]*\\]$", x)) x else NA_character_)
+    }
+    if (grepl(":.*:", x)) return(NA_character_)
     x <- sub(":[0-9]*$", "", x)
-    if (grepl("[\\[\\]: \\x00-\\x1f\\x7f<>\\\\^|\"'`{}%]", x, perl = TRUE)) return(NA_character_)
+    if (grepl("[\\[\\]: \\x00-\\x1f\\x7f<>\\\\^|]", x, perl = TRUE)) return(NA_character_)
     # Empty labels: all but one trailing dot.
     if (!grepl("^[^.]+(\\.[^.]+)*\\.?$", x)) NA_character_ else x
   }
+  # "%" and two hex digits stand for a byte; a NUL is no text.
+  percent_decoded <- function(s) {
+    b <- charToRaw(s)
+    out <- raw()
+    i <- 1L
+    while (i <= length(b)) {
+      hex <- if (i + 2L <= length(b)) rawToChar(b[i + 1:2]) else ""
+      if (b[i] == charToRaw("%") && grepl("^[0-9A-Fa-f]{2}$", hex)) {
+        out <- c(out, as.raw(strtoi(hex, 16L)))
+        i <- i + 3L
+      } else {
+        out <- c(out, b[i])
+        i <- i + 1L
+      }
+    }
+    if (any(out == as.raw(0L))) NA_character_ else rawToChar(out)
+  }
+  # Then the host: percent-decoded, mapped, one trailing dot dropped, and
+  # checked for what no mapped host may hold; IP addresses are hosts too.
+  host_model <- function(x) {
+    x <- model(x)
+    if (is.na(x) || startsWith(x, "[")) return(NA_character_)
+    x <- percent_decoded(x)
+    if (is.na(x) || !validUTF8(x)) return(NA_character_)
+    Encoding(x) <- "UTF-8"
+    x <- vorn:::map_names(x)
+    if (is.na(x)) return(x)
+    x <- sub("\\.$", "", x)
+    if (grepl("[ \\x00-\\x1f\\x7f#%/:<>?@\\[\\\\\\]^|]|^\\.|\\.\\.|\\.$|^$", x, perl = TRUE)) {
+      return(NA_character_)
+    }
+    if (grepl("(^|\\.)([0-9]+|0x[0-9a-f]*)$", x) && !vorn:::is_ipv4(x)) return(NA_character_)
+    x
+  }
   set.seed(11)
-  alphabet <- c("a", "b", ".", ":", "/", "?", "#", "@", "[", "]", "1", "8", " ", "\t",
-                "\n", "\r", "-", "+", "\u00fc", "\u516c", "//", "://", "http://", "x@")
+  alphabet <- c("a", "B", ".", ":", "/", "?", "#", "@", "[", "]", "1", "8", " ", "\t",
+                "\n", "\r", "-", "+", "\u00fc", "\u516c", "//", "://", "http://", "x@",
+                "\\", "%41", "%2e", "%", "\uff21", "\u3002", "\u00ad", "\u00a0", "xn--", "0x")
   x <- vapply(sample(0:12, 20000, replace = TRUE),
               function(n) paste(sample(alphabet, n, replace = TRUE), collapse = ""), "")
   x <- enc2utf8(x)
-  expect_identical(vorn:::url_host(x, vorn:::has_non_ascii(x)),
-                   vapply(x, model, "", USE.NAMES = FALSE))
+  expect_identical(vorn:::url_host(x), vapply(x, model, "", USE.NAMES = FALSE))
+  # Bracketed hosts are told apart by the IPv6 reader, which the model
+  # leaves alone.
+  got <- vorn:::hosts(x)$host
+  got[startsWith(got, "[")] <- NA
+  expect_identical(got, vapply(x, host_model, "", USE.NAMES = FALSE))
 })
 
-test_that("input shape: one answer per element, NA in, NA out", {
-  m <- bundled_matcher()
-  x <- c(a = "www.example.com", b = NA, c = "example.org")
-  expect_identical(registrable_domain(x, matcher = m), c("example.com", NA, "example.org"))
-  expect_identical(public_suffix(factor(c("a.com", "b.net", "a.com")), matcher = m),
-                   c("com", "net", "com"))
-  expect_identical(public_suffix(character(), matcher = m), character())
-  expect_identical(is_public_suffix(character(), matcher = m), logical())
-  expect_identical(nrow(host_parts(character(), matcher = m)), 0L)
-  expect_identical(registrable_domain(NA_character_, matcher = m), NA_character_)
-  latin <- iconv("www.m\u00fcnchen.de", "UTF-8", "latin1")
-  expect_identical(registrable_domain(latin, matcher = m), "m\u00fcnchen.de")
-})
-
-test_that("bad arguments give errors that name them", {
-  m <- bundled_matcher()
-  expect_snapshot(error = TRUE, {
-    public_suffix(1:3)
-    registrable_domain(list("a.com"))
-    public_suffix("a.com", section = "ICANN")
-    public_suffix("a.com", section = c("icann", "private"))
-    public_suffix("a.com", matcher = "default")
-    host_parts("a.com", matcher = list(rules = 1))
-  })
-})
-
-test_that("long batches are matched in chunks with the same answers", {
-  m <- bundled_matcher()
-  x <- rep(c("www.example.co.uk", NA, "a.b.c.kobe.jp", "10.1.2.3", "\u98df\u72ee.\u516c\u53f8.cn"),
-           2000)
-  whole <- host_parts(x, matcher = m)
-  old <- options(vorn.chunk_size = 777)
-  on.exit(options(old))
-  expect_identical(host_parts(x, matcher = m), whole)
-})
-
-test_that("repeated names and factors get the answers each name gets alone", {
-  m <- bundled_matcher()
-  latin <- iconv("www.m\u00fcnchen.de", "UTF-8", "latin1")
-  bytes <- "www.m\u00fcnchen.de"
-  Encoding(bytes) <- "bytes"
-  # The latin1 twin equals its UTF-8 text; the bytes twin is no text.
-  cases <- c("www.example.co.uk", NA, "a.b.c.kobe.jp", "10.1.2.3", "WWW.Example.COM",
-             "https://user@x.github.io:8080/p", "www.m\u00fcnchen.de", latin, bytes,
-             "a..b.com", "\u98df\u72ee.\u516c\u53f8.cn", "localhost")
-  set.seed(7)
-  index <- sample.int(length(cases), 6e4, replace = TRUE)
-  index[1:3] <- NA  # factor codes may be NA
-  x <- cases[index]
-  expect_true(vorn:::mostly_repeats(x))
-  f <- factor(x, levels = c(unique(cases[!is.na(cases)]), "unused.example"))
-  for (fun in list(public_suffix, registrable_domain, is_public_suffix)) {
-    alone <- fun(cases, matcher = m)
-    expect_identical(fun(x, matcher = m), alone[index])
-    expect_identical(fun(matrix(x, ncol = 2), matcher = m), alone[index])
-    expect_identical(fun(f, matcher = m), fun(as.character(f), matcher = m))
+# The table: names as people write them, with the answers a browser's host
+# gets under the list (made by tools/host-table.js from node's URL parser
+# and libpsl; the same under the bundled list and its successor).
+browser_hosts <- function() {
+  t <- utils::read.delim(test_path("fixtures", "browser-hosts.tsv"), quote = "",
+                         na.strings = "NA", colClasses = "character", comment.char = "",
+                         encoding = "UTF-8")
+  unescape <- function(v) {
+    vapply(v, function(s) {
+      if (is.na(s)) s else eval(parse(text = paste0('"', s, '"'), keep.source = FALSE))
+    }, "", USE.NAMES = FALSE)
   }
-  expect_identical(registrable_domain(c(bytes, "www.m\u00fcnchen.de"), matcher = m),
-                   c(NA, "m\u00fcnchen.de"))
-  parts <- host_parts(cases, matcher = m)
-  expect_identical(host_parts(x, matcher = m),
-                   structure(lapply(parts, `[`, index), class = "data.frame",
-                             row.names = c(NA, -6e4L)))
-  expect_identical(host_parts(f, matcher = m), host_parts(as.character(f), matcher = m))
-})
+  t[1:3] <- lapply(t[1:3], unescape)
+  t
+}
 
-test_that("distinct URLs of repeated hosts get the answers each host gets alone", {
+test_that("names get the answers a browser's host gets", {
+  t <- browser_hosts()
   m <- bundled_matcher()
-  hosts <- c("www.example.co.uk", "a.b.c.kobe.jp", "WWW.M\u00fcnchen.DE", "x.y.\u516c\u53f8.cn",
-             "me.github.io", "10.1.2.3", "a..b.com", "\u00e9.\u00f8.co.uk")
-  set.seed(8)
-  index <- sample.int(length(hosts), 5e4, replace = TRUE)
-  # Every URL differs, so only their hosts repeat.
-  urls <- paste0("https://", hosts[index], ":443/p", seq_along(index), "?q=\u00fc")
-  expect_false(vorn:::mostly_repeats(urls))
-  for (fun in list(public_suffix, registrable_domain, is_public_suffix)) {
-    expect_identical(fun(urls, matcher = m), fun(hosts, matcher = m)[index])
+  expect_gt(nrow(t), 70)
+  got <- host_parts(t$input, matcher = m)
+  for (i in seq_len(nrow(t))) {
+    expect_identical(got$public_suffix[i], t$public_suffix[i], label = t$note[i])
+    expect_identical(got$registrable_domain[i], t$registrable_domain[i], label = t$note[i])
   }
-  parts <- host_parts(hosts, matcher = m)
-  expect_identical(host_parts(urls, matcher = m),
-                   structure(lapply(parts, `[`, index), class = "data.frame",
-                             row.names = c(NA, -5e4L)))
+  # The same, one name at a time and with repeats (other paths through the
+  # de-duplication and the cut).
+  expect_identical(vapply(t$input, registrable_domain, "", matcher = m, USE.NAMES = FALSE),
+                   t$registrable_domain)
+  many <- rep(t$input, length.out = 5e4)
+  expect_identical(public_suffix(many, matcher = m),
+                   rep(t$public_suffix, length.out = 5e4))
 })
 
-test_that("only a batch whose sample is mostly repeats is hashed whole", {
-  n <- 1e5
-  distinct <- paste0("h", seq_len(n), ".example.com")
-  cases <- list(
-    list(distinct, FALSE),
-    list(rep(distinct[1:10], length.out = n), TRUE),
-    # Sorted, in runs of 20: every fifth row is sampled.
-    list(rep(distinct[1:(n / 20)], each = 20), TRUE),
-    # One in six repeated, as in the benchmark: hashing would not pay.
-    list(c(distinct[1:(5 * n / 6)], distinct[1:(n / 6)]), FALSE),
-    list(rep("a.com", 3e4), FALSE)  # short batches are answered directly
-  )
-  for (case in cases) {
-    expect_identical(vorn:::mostly_repeats(case[[1]]), case[[2]])
-  }
-})
-
-test_that("parts are cut by characters wherever the non-ASCII ones sit", {
-  m <- bundled_matcher()
-  # Non-ASCII left of, inside and right of each cut, and a lower-cased
-  # character that changes its byte length (U+0130 becomes "i").
-  x <- c("\u00f8.b.\u516c\u53f8.cn", "a.\u00f8.com", "\u00e9.\u00f8.co.uk",
-         "www.m\u00fcnchen.de", "a.b.\u0130.com", "x.y.z\u00e9.com.cn")
-  got <- host_parts(x, matcher = m)
-  expect_identical(got$subdomain, c("\u00f8", "a", "\u00e9", "www", "a.b", "x.y"))
-  expect_identical(got$registrable_domain,
-                   c("b.\u516c\u53f8.cn", "\u00f8.com", "\u00f8.co.uk",
-                     "m\u00fcnchen.de", "i.com", "z\u00e9.com.cn"))
-  expect_identical(got$public_suffix, c("\u516c\u53f8.cn", "com", "co.uk", "de", "com", "com.cn"))
-  expect_identical(Encoding(got$subdomain[c(1, 3)]), c("UTF-8", "UTF-8"))
-  expect_identical(public_suffix(x, matcher = m), got$public_suffix)
-})
-
-test_that("a long batch can be interrupted and leaves nothing behind", {
+test_that("the table holds in the C, C.UTF-8 and Turkish locales", {
   skip_on_cran()
-  m <- bundled_matcher()
-  # Distinct names: repeats would be answered once each, far too fast.
-  x <- paste0("h", seq_len(4e5), c(".example.co.uk", ".a.b.c.kobe.jp"))
-  old <- options(vorn.chunk_size = 1000)
-  on.exit(options(old), add = TRUE)
-  result <- "untouched"
-  err <- local({
-    setTimeLimit(elapsed = 0.2, transient = TRUE)
-    on.exit(setTimeLimit(), add = TRUE)
-    tryCatch({
-      for (i in 1:50) result <- registrable_domain(x, matcher = m)
-      NULL
-    }, error = identity)
-  })
-  expect_s3_class(err, "error")
-  expect_match(conditionMessage(err), "time limit")
-  # A call is either whole or not at all: never a partial answer.
-  expect_true(identical(result, "untouched") || length(result) == length(x))
-  # The matcher still answers afterwards.
-  expect_identical(registrable_domain("www.example.co.uk", matcher = m), "example.co.uk")
+  available <- system2("locale", "-a", stdout = TRUE, stderr = FALSE)
+  norm <- function(l) tolower(gsub("[-_.]", "", l))
+  rscript <- file.path(R.home("bin"), "Rscript")
+  script <- tempfile(fileext = ".R")
+  out <- tempfile()
+  writeLines(c(
+    "args <- commandArgs(TRUE)",
+    "t <- readRDS(args[1])",
+    "m <- vorn::psl_matcher(vorn::psl_rules(args[3]))",
+    "saveRDS(list(locale = Sys.getlocale('LC_CTYPE'),",
+    "             parts = vorn::host_parts(t$input, matcher = m),",
+    "             tolower_i = tolower('I')), args[2])"
+  ), script)
+  table <- tempfile(fileext = ".rds")
+  saveRDS(browser_hosts(), table)
+  for (loc in c("C", "C.UTF-8", "tr_TR.UTF-8")) {
+    if (!norm(loc) %in% norm(available)) {
+      # CI makes every one of them (tools/locales.sh).
+      skip(paste("locale", loc, "is not installed: run tools/locales.sh"))
+    }
+    env <- c(paste0("LC_ALL=", loc), "LANGUAGE=en")
+    status <- system2(rscript, c(script, table, out, bundled_file()), env = env,
+                      stdout = FALSE, stderr = FALSE)
+    expect_identical(status, 0L, label = loc)
+    res <- readRDS(out)
+    expect_identical(res$locale, loc)
+    if (loc == "tr_TR.UTF-8") expect_identical(res$tolower_i, "\u0131")
+    t <- readRDS(table)
+    expect_identical(res$parts$public_suffix, t$public_suffix, label = loc)
+    expect_identical(res$parts$registrable_domain, t$registrable_domain, label = loc)
+  }
 })
 
-test_that("a batch of a million names shows a progress bar when asked, and only then", {
+test_that("IP addresses are told from names before any rule is consulted", {
+  # A list with numeric rules: an address still has no suffix.
+  m <- psl_matcher(psl_rules(text = c("1", "0x10", "com", "*.0.1")))
+  x <- c("10.0.0.1", "1.2.3.0x10", "0x7f.1", "[::1]", "a.1", "x.com", "1.com")
+  expect_identical(registrable_domain(x, matcher = m),
+                   c(NA, NA, NA, NA, NA, "x.com", "1.com"))
+  h <- vorn:::hosts(c("10.0.0.1", "a.1", "[::1]", "[1:2]", "0x", "1.", "999.1.1.1",
+                      "[::ffff:1.2.3.4]", "[1:2:3:4:5:6:7::]", "[1:2:3:4:5:6:7:8:9]",
+                      "4294967295", "4294967296", "\uff11.2.3.4", "x.com"))
+  # Which are addresses (as node's URL parser reads them), which are no host.
+  expect_identical(h$ip, c(1L, 3L, 5L, 6L, 8L, 9L, 11L, 13L))
+  expect_identical(which(is.na(h$host)), c(2L, 4L, 7L, 10L, 12L))
+})
+
+test_that("rules in either form, even mixed, serve names in either form", {
+  ascii_only <- psl_matcher(psl_rules(text = c("xn--j6w193g", "xn--od0alg.xn--j6w193g")))
+  unicode_only <- psl_matcher(psl_rules(text = c("\u9999\u6e2f", "\u7db2\u7d61.\u9999\u6e2f")))
+  mixed <- psl_matcher(psl_rules(text = c("\u9999\u6e2f", "xn--od0alg.\u9999\u6e2f")))
+  x <- c("a.b.\u7db2\u7d61.\u9999\u6e2f", "a.b.xn--od0alg.xn--j6w193g",
+         "a.b.\u7db2\u7d61.xn--j6w193g", "a.b.XN--OD0ALG.\u9999\u6e2f", "a.b.\u9999\u6e2f")
+  want <- c("b.\u7db2\u7d61.\u9999\u6e2f", "b.xn--od0alg.xn--j6w193g",
+            "b.\u7db2\u7d61.xn--j6w193g", "b.xn--od0alg.\u9999\u6e2f", "b.\u9999\u6e2f")
+  for (m in list(ascii_only, unicode_only, mixed)) {
+    expect_identical(registrable_domain(x, matcher = m), want)
+    parts <- host_parts(x, matcher = m)
+    expect_identical(parts$subdomain, rep("a", 5))
+    expect_identical(parts$section, rep("icann", 5))
+  }
+})
+
+test_that("rule keys are mapped as host names are, in every locale", {
+  rules <- psl_rules(text = c("\u00d6BB.at", "\uff25\uff38.example", "STRASSE.de",
+                              "stra\u00dfe.de", "\u0130.tr", "XN--55QX5D.cn"))
+  expect_identical(rules$key[1:6], c("\u00f6bb.at", "ex.example", "strasse.de",
+                                     "stra\u00dfe.de", "i\u0307.tr", "xn--55qx5d.cn"))
+  # (The C locale shows the rule's non-ASCII character escaped.)
+  expect_error(psl_rules(text = c("com", "a\u00a0b.com")),
+               "^text:2: invalid rule 'a.+b\\.com': no host name can hold it\\.$")
+  expect_error(psl_rules(text = "xn--a.com"), "invalid rule 'xn--a.com'", fixed = TRUE)
+  m <- psl_matcher(rules)
+  expect_identical(public_suffix(c("x.\u00d6BB.AT", "x.ex.example", "x.STRASSE.DE"), matcher = m),
+                   c("\u00f6bb.at", "ex.example", "strasse.de"))
+})
+
+test_that("non-ASCII names load the Unicode library, ASCII names do not", {
   skip_on_cran()
-  skip_if_not_installed("cli")
-  m <- bundled_matcher()
-  x <- paste0("h", seq_len(1e6), ".example.co.uk")
-  # cli's logger prints each step of a bar as a line, at once.
-  old <- options(vorn.chunk_size = 2.5e5, cli.progress_show_after = 0,
-                 cli.progress_handlers_only = "logger", vorn.progress = TRUE)
-  on.exit(options(old), add = TRUE)
-  shown <- capture.output(got <- registrable_domain(x, matcher = m))
-  expect_identical(unique(got), "example.co.uk")
-  steps <- sub("^\\S+ \\S+ ", "", shown)
-  expect_identical(steps[1], "0/1000000 created")
-  # cli throttles the updates it reports: any one of the chunks' will do.
-  expect_true(any(steps %in% sprintf("%d/1000000 updated", c(2.5e5, 5e5, 7.5e5, 1e6))))
-  expect_identical(steps[length(steps)], "1000000/1000000 terminated (done)")
-
-  options(vorn.progress = FALSE)
-  expect_identical(capture.output(got <- registrable_domain(x, matcher = m)), character())
-  # Short batches never show one.
-  options(vorn.progress = TRUE, vorn.chunk_size = 10)
-  expect_identical(capture.output(got <- registrable_domain(x[1:1000], matcher = m)),
-                   character())
-})
-
-test_that("names are lower-cased exactly as tolower() does, and only where needed", {
-  # Every code point tolower() changes must be caught by the byte pattern
-  # that decides which names go through it.
-  cp <- c(0x41:0x5a, 0x80:0xD7FF, 0xE000:0xFFFD, 0x10000:0x1FFFF)
-  ch <- intToUtf8(cp, multiple = TRUE)
-  hit <- grepl(vorn:::make_upper_pattern(), ch, perl = TRUE, useBytes = TRUE)
-  expect_identical(hit, tolower(ch) != ch)
-
-  m <- bundled_matcher()
-  x <- c("\u00c9COLE.fr", "\u0391\u0398\u0397\u039d\u0391.gr", "\u00e9cole.fr",
-         "\u516c\u53f8.CN", "xn--55qx5D.cn", "stra\u00dfe.DE", "\u212a.com")
-  expect_identical(host_parts(x, matcher = m)$host, tolower(x))
-})
-
-test_that("a name tolower() cannot read is NA, not an error for the batch", {
-  m <- bundled_matcher()
-  # U+FFFF is no character; tolower() refuses it.
-  expect_identical(registrable_domain(c("A\uffff.example.COM", "WWW.Example.com"), matcher = m),
-                   c(NA, "example.com"))
+  rscript <- file.path(R.home("bin"), "Rscript")
+  loaded <- function(expr) {
+    system2(rscript, c("-e", shQuote(paste0(
+      "invisible(", expr, "); cat(isNamespaceLoaded('stringi'))"))), stdout = TRUE)
+  }
+  expect_identical(loaded("vorn::registrable_domain(c('WWW.EXAMPLE.COM', 'a.com'))"),
+                   "FALSE")
+  expect_identical(loaded("vorn::registrable_domain('www.\\u00e9.com')"), "TRUE")
 })

@@ -4,8 +4,9 @@ psl_tool <- function(args, names) {
   input <- tempfile()
   on.exit(unlink(input))
   writeLines(enc2utf8(names), input, useBytes = TRUE)
+  # libpsl reads non-ASCII names by the locale: it refuses them in C.
   out <- system2("psl", c(args, "-b", "--load-psl-file", shQuote(bundled_file())),
-                 stdin = input, stdout = TRUE)
+                 stdin = input, stdout = TRUE, env = "LC_ALL=C.UTF-8")
   Encoding(out) <- "UTF-8"
   out[out == "(null)"] <- NA
   out

@@ -112,10 +112,10 @@ test_that("invalid rules stop parsing with the file and line", {
   writeLines(c("com", "", "// x", "a..com"), file)
   expect_error(psl_rules(file), paste0(basename(file), ":4: invalid rule 'a..com': empty label"),
                fixed = TRUE)
-  # U+FFFF is no character: lower-casing the key must not stop with R's own error.
+  # U+FFFF is no character: mapping the key must not stop with R's own error.
+  # (The C locale shows the rule's non-ASCII character escaped.)
   expect_error(psl_rules(text = c("com", "A\uffff.com")),
-               "text:2: invalid rule 'A\uffff.com': a code point that is no character.",
-               fixed = TRUE)
+               "^text:2: invalid rule 'A.+\\.com': no host name can hold it\\.$")
   expect_snapshot(error = TRUE, {
     psl_rules(text = "!*.x")
     psl_rules(text = 1)

@@ -1,0 +1,174 @@
+test_that("input shape: one answer per element, NA in, NA out", {
+  m <- bundled_matcher()
+  x <- c(a = "www.example.com", b = NA, c = "example.org")
+  expect_identical(registrable_domain(x, matcher = m), c("example.com", NA, "example.org"))
+  expect_identical(public_suffix(factor(c("a.com", "b.net", "a.com")), matcher = m),
+                   c("com", "net", "com"))
+  expect_identical(public_suffix(character(), matcher = m), character())
+  expect_identical(is_public_suffix(character(), matcher = m), logical())
+  expect_identical(nrow(host_parts(character(), matcher = m)), 0L)
+  expect_identical(registrable_domain(NA_character_, matcher = m), NA_character_)
+  latin <- iconv("www.m\u00fcnchen.de", "UTF-8", "latin1")
+  expect_identical(registrable_domain(latin, matcher = m), "m\u00fcnchen.de")
+})
+
+test_that("bad arguments give errors that name them", {
+  m <- bundled_matcher()
+  expect_snapshot(error = TRUE, {
+    public_suffix(1:3)
+    registrable_domain(list("a.com"))
+    public_suffix("a.com", section = "ICANN")
+    public_suffix("a.com", section = c("icann", "private"))
+    public_suffix("a.com", matcher = "default")
+    host_parts("a.com", matcher = list(rules = 1))
+  })
+})
+
+test_that("long batches are matched in chunks with the same answers", {
+  m <- bundled_matcher()
+  x <- rep(c("www.example.co.uk", NA, "a.b.c.kobe.jp", "10.1.2.3", "\u98df\u72ee.\u516c\u53f8.cn"),
+           2000)
+  whole <- host_parts(x, matcher = m)
+  old <- options(vorn.chunk_size = 777)
+  on.exit(options(old))
+  expect_identical(host_parts(x, matcher = m), whole)
+})
+
+test_that("repeated names and factors get the answers each name gets alone", {
+  m <- bundled_matcher()
+  latin <- iconv("www.m\u00fcnchen.de", "UTF-8", "latin1")
+  bytes <- "www.m\u00fcnchen.de"
+  Encoding(bytes) <- "bytes"
+  # The latin1 twin equals its UTF-8 text; the bytes twin is no text.
+  cases <- c("www.example.co.uk", NA, "a.b.c.kobe.jp", "10.1.2.3", "WWW.Example.COM",
+             "https://user@x.github.io:8080/p", "www.m\u00fcnchen.de", latin, bytes,
+             "a..b.com", "\u98df\u72ee.\u516c\u53f8.cn", "localhost")
+  set.seed(7)
+  index <- sample.int(length(cases), 6e4, replace = TRUE)
+  index[1:3] <- NA  # factor codes may be NA
+  x <- cases[index]
+  expect_true(vorn:::mostly_repeats(x))
+  f <- factor(x, levels = c(unique(cases[!is.na(cases)]), "unused.example"))
+  for (fun in list(public_suffix, registrable_domain, is_public_suffix)) {
+    alone <- fun(cases, matcher = m)
+    expect_identical(fun(x, matcher = m), alone[index])
+    expect_identical(fun(matrix(x, ncol = 2), matcher = m), alone[index])
+    expect_identical(fun(f, matcher = m), fun(as.character(f), matcher = m))
+  }
+  expect_identical(registrable_domain(c(bytes, "www.m\u00fcnchen.de"), matcher = m),
+                   c(NA, "m\u00fcnchen.de"))
+  parts <- host_parts(cases, matcher = m)
+  expect_identical(host_parts(x, matcher = m),
+                   structure(lapply(parts, `[`, index), class = "data.frame",
+                             row.names = c(NA, -6e4L)))
+  expect_identical(host_parts(f, matcher = m), host_parts(as.character(f), matcher = m))
+})
+
+test_that("distinct URLs of repeated hosts get the answers each host gets alone", {
+  m <- bundled_matcher()
+  hosts <- c("www.example.co.uk", "a.b.c.kobe.jp", "WWW.M\u00fcnchen.DE", "x.y.\u516c\u53f8.cn",
+             "me.github.io", "10.1.2.3", "a..b.com", "\u00e9.\u00f8.co.uk")
+  set.seed(8)
+  index <- sample.int(length(hosts), 5e4, replace = TRUE)
+  # Every URL differs, so only their hosts repeat.
+  urls <- paste0("https://", hosts[index], ":443/p", seq_along(index), "?q=\u00fc")
+  expect_false(vorn:::mostly_repeats(urls))
+  for (fun in list(public_suffix, registrable_domain, is_public_suffix)) {
+    expect_identical(fun(urls, matcher = m), fun(hosts, matcher = m)[index])
+  }
+  parts <- host_parts(hosts, matcher = m)
+  expect_identical(host_parts(urls, matcher = m),
+                   structure(lapply(parts, `[`, index), class = "data.frame",
+                             row.names = c(NA, -5e4L)))
+})
+
+test_that("only a batch whose sample is mostly repeats is hashed whole", {
+  n <- 1e5
+  distinct <- paste0("h", seq_len(n), ".example.com")
+  cases <- list(
+    list(distinct, FALSE),
+    list(rep(distinct[1:10], length.out = n), TRUE),
+    # Sorted, in runs of 20: every fifth row is sampled.
+    list(rep(distinct[1:(n / 20)], each = 20), TRUE),
+    # One in six repeated, as in the benchmark: hashing would not pay.
+    list(c(distinct[1:(5 * n / 6)], distinct[1:(n / 6)]), FALSE),
+    list(rep("a.com", 3e4), FALSE)  # short batches are answered directly
+  )
+  for (case in cases) {
+    expect_identical(vorn:::mostly_repeats(case[[1]]), case[[2]])
+  }
+})
+
+test_that("parts are cut by characters wherever the non-ASCII ones sit", {
+  m <- bundled_matcher()
+  # Non-ASCII left of, inside and right of each cut, and a mapped
+  # character that changes its byte length (U+0130 becomes "i" and a
+  # combining dot, as browsers map it; U+1E9E becomes "ss").
+  x <- c("\u00f8.b.\u516c\u53f8.cn", "a.\u00f8.com", "\u00e9.\u00f8.co.uk",
+         "www.m\u00fcnchen.de", "a.b.\u0130.com", "x.y.z\u00e9.com.cn", "\u1e9e.\u1e9e.com")
+  got <- host_parts(x, matcher = m)
+  expect_identical(got$subdomain, c("\u00f8", "a", "\u00e9", "www", "a.b", "x.y", "ss"))
+  expect_identical(got$registrable_domain,
+                   c("b.\u516c\u53f8.cn", "\u00f8.com", "\u00f8.co.uk",
+                     "m\u00fcnchen.de", "i\u0307.com", "z\u00e9.com.cn", "ss.com"))
+  expect_identical(got$public_suffix,
+                   c("\u516c\u53f8.cn", "com", "co.uk", "de", "com", "com.cn", "com"))
+  expect_identical(Encoding(got$subdomain[c(1, 3)]), c("UTF-8", "UTF-8"))
+  expect_identical(public_suffix(x, matcher = m), got$public_suffix)
+})
+
+test_that("a long batch can be interrupted and leaves nothing behind", {
+  skip_on_cran()
+  m <- bundled_matcher()
+  # Distinct names: repeats would be answered once each, far too fast.
+  x <- paste0("h", seq_len(4e5), c(".example.co.uk", ".a.b.c.kobe.jp"))
+  old <- options(vorn.chunk_size = 1000)
+  on.exit(options(old), add = TRUE)
+  result <- "untouched"
+  err <- local({
+    setTimeLimit(elapsed = 0.2, transient = TRUE)
+    on.exit(setTimeLimit(), add = TRUE)
+    tryCatch({
+      for (i in 1:50) result <- registrable_domain(x, matcher = m)
+      NULL
+    }, error = identity)
+  })
+  expect_s3_class(err, "error")
+  expect_match(conditionMessage(err), "time limit")
+  # A call is either whole or not at all: never a partial answer.
+  expect_true(identical(result, "untouched") || length(result) == length(x))
+  # The matcher still answers afterwards.
+  expect_identical(registrable_domain("www.example.co.uk", matcher = m), "example.co.uk")
+})
+
+test_that("a batch of a million names shows a progress bar when asked, and only then", {
+  skip_on_cran()
+  skip_if_not_installed("cli")
+  m <- bundled_matcher()
+  x <- paste0("h", seq_len(1e6), ".example.co.uk")
+  # cli's logger prints each step of a bar as a line, at once.
+  old <- options(vorn.chunk_size = 2.5e5, cli.progress_show_after = 0,
+                 cli.progress_handlers_only = "logger", vorn.progress = TRUE)
+  on.exit(options(old), add = TRUE)
+  shown <- capture.output(got <- registrable_domain(x, matcher = m))
+  expect_identical(unique(got), "example.co.uk")
+  steps <- sub("^\\S+ \\S+ ", "", shown)
+  expect_identical(steps[1], "0/1000000 created")
+  # cli throttles the updates it reports: any one of the chunks' will do.
+  expect_true(any(steps %in% sprintf("%d/1000000 updated", c(2.5e5, 5e5, 7.5e5, 1e6))))
+  expect_identical(steps[length(steps)], "1000000/1000000 terminated (done)")
+
+  options(vorn.progress = FALSE)
+  expect_identical(capture.output(got <- registrable_domain(x, matcher = m)), character())
+  # Short batches never show one.
+  options(vorn.progress = TRUE, vorn.chunk_size = 10)
+  expect_identical(capture.output(got <- registrable_domain(x[1:1000], matcher = m)),
+                   character())
+})
+
+test_that("a name with a code point that is no character is NA, not an error for the batch", {
+  m <- bundled_matcher()
+  # U+FFFF is no character.
+  expect_identical(registrable_domain(c("A\uffff.example.COM", "WWW.Example.com"), matcher = m),
+                   c(NA, "example.com"))
+})
