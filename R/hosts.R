@@ -60,6 +60,15 @@ slow_hosts <- function(x) {
   # From here on every string is UTF-8, so byte-level patterns are exact
   # and skip R's per-string encoding checks.
 
+  # As a browser's URL parser does before it reads anything: leading and
+  # trailing C0 controls and spaces go, and so do tabs and line breaks
+  # anywhere.
+  ws <- which(grepl("\\A[\\x00-\\x20]|[\\x00-\\x20]\\z|[\\t\\n\\r]", x, perl = TRUE,
+                    useBytes = TRUE))
+  if (length(ws)) {
+    x[ws] <- gsub("\\A[\\x00-\\x20]+|[\\x00-\\x20]+\\z|[\\t\\n\\r]+", "", x[ws], perl = TRUE)
+  }
+
   # Most of these names are lower-case labels that only hold non-ASCII
   # letters: one pass finds the others, which take every step.
   rough <- which(!grepl(plain_host, x, perl = TRUE, useBytes = TRUE))
@@ -80,7 +89,7 @@ slow_hosts <- function(x) {
       ok <- is_ipv6(substr(y[v6], 2L, nchar(y[v6], "bytes") - 1L))
       y[v6[!ok]] <- NA_character_
       v6 <- v6[ok]
-      y[v6] <- lower_ascii(y[v6])
+      y[v6] <- ipv6_text(y[v6])
     }
     # Cutting can drop non-ASCII bytes, decoding add them.
     cut <- if (length(pct)) sort(unique(c(special, pct))) else special
@@ -125,6 +134,7 @@ slow_hosts <- function(x) {
     if (length(num)) {
       ok <- is_ipv4(y[num])
       y[num[!ok]] <- NA_character_
+      y[num[ok]] <- ipv4_text(y[num[ok]])
       ip <- sort(c(ip, check[num[ok]]))
     }
     ace <- which(grepl(ace_label, y, perl = TRUE, useBytes = TRUE))
@@ -187,9 +197,11 @@ ends_in_number <- "\\A(?:[^.]*+\\.)*+(?:[0-9]++|0x[0-9a-f]*+)\\z"
 
 check_x <- function(x) {
   if (is.factor(x)) x <- as.character(x)
+  # read.csv() and readr type a column with no value as logical.
+  if (is.logical(x) && all(is.na(x))) x <- as.character(x)
   if (!is.character(x)) {
-    stop(sprintf("`x` must be a character vector or factor of host names or URLs, not %s.",
-                 describe(x)), call. = FALSE)
+    abort(sprintf("`x` must be a character vector or factor of host names or URLs, not %s.",
+                  describe(x)))
   }
   if (!is.null(attributes(x))) attributes(x) <- NULL
   x
@@ -287,7 +299,7 @@ map_names <- function(x) {
 # and U+03A3 as they were and took twice as long on 200,000 names.)
 map_unicode <- function(x) {
   if (!requireNamespace("stringi", quietly = TRUE)) {
-    stop("Host names with non-ASCII characters need the stringi package.", call. = FALSE)
+    abort("Host names with non-ASCII characters need the stringi package.", "vorn_error")
   }
   # Most names hold nothing the mapping changes or refuses, and no
   # right-to-left letter: one pass finds the others.
@@ -470,4 +482,58 @@ is_ipv6 <- function(x) {
     if (any(grepl("^:|:$", halves[nzchar(halves)]))) return(FALSE)
     if (length(halves) == 2L) length(pieces) <= 7L else length(pieces) == 8L
   }, TRUE, USE.NAMES = FALSE)
+}
+
+# IP hosts written as a browser's URL parser writes them: IPv4 in
+# dotted-decimal, IPv6 in brackets, lower-case hex, the longest run of two
+# or more zero groups (the first of equals) as "::".
+
+# `x`: IPv4 addresses as browsers read them (hex, octal, fewer parts; one
+# trailing dot), known to be valid.
+ipv4_text <- function(x) {
+  parts <- strsplit(sub("\\.$", "", x), ".", fixed = TRUE)
+  vapply(parts, function(p) {
+    n <- length(p)
+    value <- ifelse(grepl("^0x", p), strtoi_big(substring(p, 3L), 16),
+             ifelse(grepl("^0[0-7]+$", p), strtoi_big(substring(p, 2L), 8),
+                    strtoi_big(p, 10)))
+    address <- sum(value[-n] * 256^(3 - seq_len(n - 1L) + 1L)) + value[n]
+    paste(floor(address / 256^(3:0)) %% 256, collapse = ".")
+  }, "", USE.NAMES = FALSE)
+}
+
+# `x`: IPv6 addresses in brackets, known to be valid.
+ipv6_text <- function(x) {
+  vapply(x, function(a) {
+    a <- tolower(substr(a, 2L, nchar(a) - 1L))
+    tail <- integer()
+    if (grepl(".", a, fixed = TRUE)) {
+      v4 <- as.integer(strsplit(sub("^.*:", "", a), ".", fixed = TRUE)[[1]])
+      tail <- c(v4[1] * 256L + v4[2], v4[3] * 256L + v4[4])
+      a <- sub("[^:]*$", "", a)
+      if (endsWith(a, ":") && !endsWith(a, "::")) a <- substr(a, 1L, nchar(a) - 1L)
+    }
+    halves <- strsplit(paste0(a, "#"), "::", fixed = TRUE)[[1]]
+    halves[length(halves)] <- sub("#$", "", halves[length(halves)])
+    groups <- function(h) if (nzchar(h)) strtoi(strsplit(h, ":", fixed = TRUE)[[1]], 16L) else integer()
+    head <- groups(halves[1])
+    rest <- if (length(halves) == 2L) groups(halves[2]) else integer()
+    rest <- c(rest, tail)
+    if (length(halves) == 2L) {
+      g <- c(head, integer(8L - length(head) - length(rest)), rest)
+    } else {
+      g <- c(head, rest)
+    }
+    # The longest run of zero groups, two at least; the first of equals.
+    z <- rle(g == 0L)
+    ends <- cumsum(z$lengths)
+    runs <- which(z$values & z$lengths >= 2L)
+    hex <- sprintf("%x", g)
+    if (!length(runs)) return(paste0("[", paste(hex, collapse = ":"), "]"))
+    best <- runs[which.max(z$lengths[runs])]
+    from <- ends[best] - z$lengths[best] + 1L
+    to <- ends[best]
+    paste0("[", paste(hex[seq_len(from - 1L)], collapse = ":"), "::",
+           paste(hex[seq_len(8L - to) + to], collapse = ":"), "]")
+  }, "", USE.NAMES = FALSE)
 }

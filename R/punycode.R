@@ -43,7 +43,7 @@ punycode_decode <- function(x) {
   out
 }
 
-domain_to_ascii <- function(x) {
+ascii_labels <- function(x) {
   x <- enc2utf8(as.character(x))
   wide <- !is.na(x) & has_non_ascii(x)
   if (!any(wide)) {
@@ -61,7 +61,7 @@ domain_to_ascii <- function(x) {
   x
 }
 
-domain_to_unicode <- function(x) {
+unicode_labels <- function(x) {
   x <- enc2utf8(as.character(x))
   ace <- !is.na(x) & grepl("(^|\\.)xn--", x, ignore.case = TRUE, perl = TRUE)
   if (!any(ace)) {

@@ -285,7 +285,7 @@ ascii_forms <- function(keys) {
   known <- known_ascii_forms()
   ace <- unname(known[keys])
   miss <- is.na(ace)
-  if (any(miss)) ace[miss] <- domain_to_ascii(keys[miss])
+  if (any(miss)) ace[miss] <- ascii_labels(keys[miss])
   ace
 }
 

@@ -73,51 +73,79 @@
 #' public_suffix(c("www.example.com", "news.bbc.co.uk", "https://a.b.github.io/x"))
 #' registrable_domain(c("www.example.com", "news.bbc.co.uk", "co.uk"))
 #' is_public_suffix(c("com", "github.io", "example.com"))
-public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  answer_names(x, section, matcher, "public_suffix")
+public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL,
+                          default_rule = TRUE) {
+  answer_names(x, section, matcher, default_rule, "public_suffix")
 }
 
 #' @rdname public_suffix
 #' @export
-registrable_domain <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  answer_names(x, section, matcher, "registrable_domain")
+registrable_domain <- function(x, section = c("all", "icann", "private"), matcher = NULL,
+                               default_rule = TRUE) {
+  answer_names(x, section, matcher, default_rule, "registrable_domain")
 }
 
 #' @rdname public_suffix
 #' @export
-is_public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  answer_names(x, section, matcher, "is_public_suffix")
+is_public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL,
+                             default_rule = TRUE) {
+  answer_names(x, section, matcher, default_rule, "is_public_suffix")
 }
 
 #' @rdname public_suffix
 #' @return `host_parts()` returns a data frame with one row per element of
-#'   `x` and the columns `host` (the host after mapping), `subdomain`,
-#'   `registrable_domain`, `public_suffix` and `section` (`"icann"`,
-#'   `"private"`, or `NA` when no rule matched and the default rule decided).
+#'   `x` and the columns
+#'   * `host`: the host after mapping; IP addresses as a browser writes them
+#'     (IPv4 dotted-decimal, IPv6 in brackets); `NA` for invalid input;
+#'   * `subdomain`: what is left of the registrable domain, `""` when the
+#'     name is its registrable domain, `NA` when it has none;
+#'   * `domain_without_suffix`: the registrable domain's first label (`bbc`
+#'     for `news.bbc.co.uk`);
+#'   * `registrable_domain` and `public_suffix`;
+#'   * `section`: `"icann"`, `"private"`, or `NA` when no rule matched and
+#'     the default rule decided;
+#'   * `is_ip`: `TRUE` for IPv4 and IPv6 addresses, `FALSE` for names, `NA`
+#'     for invalid input.
 #' @export
 #' @examples
-#' host_parts(c("https://www.bbc.co.uk/news", "me.github.io", "localhost", "10.0.0.1"))
-host_parts <- function(x, section = c("all", "icann", "private"), matcher = NULL) {
-  answer_names(x, section, matcher, "host_parts")
+#' host_parts(c("https://www.bbc.co.uk/news", "bbc.co.uk", "me.github.io", "localhost",
+#'              "http://10.0.0.1/x", "http://[::1]/"))
+#' # Only names under a listed rule:
+#' registrable_domain(c("www.example.com", "intranet", "-"), default_rule = FALSE)
+host_parts <- function(x, section = c("all", "icann", "private"), matcher = NULL,
+                       default_rule = TRUE) {
+  answer_names(x, section, matcher, default_rule, "host_parts")
 }
 
 # The answer `what` for every element of `x`, in five steps: the distinct
 # inputs; the host of each; the native match of the distinct hosts; the
 # answers cut from the hosts; the answers spread back over `x`.
-answer_names <- function(x, section, matcher, what) {
+answer_names <- function(x, section, matcher, default_rule, what) {
   filter <- section_filter(section)
+  check_flag(default_rule, "default_rule")
   handle <- get_matcher_arg(matcher)
+  # Vector answers keep the input's names, as base R's string functions do.
+  keep_names <- names(x)
   inputs <- distinct_inputs(x)
   h <- distinct_hosts(hosts(inputs$values))
   columns <- switch(what, public_suffix = , is_public_suffix = "ps_start",
                     registrable_domain = "rd_start",
                     host_parts = c("ps_start", "rd_start", "section"))
+  if (!default_rule) columns <- c(columns, "kind")
   res <- match_hosts(handle, h, filter, columns)
+  if (!default_rule) {
+    # Names under no rule of the list: no answer rather than the default's.
+    unlisted <- which(res$kind == kind_codes[["default"]])
+    res$kind <- NULL
+    if (length(unlisted)) res <- lapply(res, `[<-`, unlisted, NA_integer_)
+  }
   out <- cut_answers(what, h, res)
   # Both de-duplications give one index into the rows answered.
   index <- inputs$index
   if (!is.null(h$index)) index <- if (is.null(index)) h$index else h$index[index]
-  if (is.null(index)) out else spread(out, index)
+  if (!is.null(index)) out <- spread(out, index)
+  if (!is.null(keep_names) && !is.data.frame(out)) names(out) <- keep_names
+  out
 }
 
 # Logs and crawls name the same hosts over and over, and an answer costs
@@ -169,12 +197,12 @@ section_filter <- function(section) {
   choices <- c("all", "icann", "private")
   if (identical(section, choices)) return(filter_codes[["all"]])
   if (!is.character(section) || length(section) != 1 || !section %in% choices) {
-    stop(sprintf("`section` must be one of \"all\", \"icann\" or \"private\", not %s.",
-                 if (is.character(section) && length(section) == 1) {
-                   sprintf("\"%s\"", section)
-                 } else {
-                   describe(section)
-                 }), call. = FALSE)
+    abort(sprintf("`section` must be one of \"all\", \"icann\" or \"private\", not %s.",
+                  if (is.character(section) && length(section) == 1) {
+                    sprintf("\"%s\"", section)
+                  } else {
+                    describe(section)
+                  }))
   }
   filter_codes[[section]]
 }
@@ -260,15 +288,21 @@ cut_answers <- function(what, h, res) {
       out
     },
     host_parts = {
-      host <- h$host
-      host[h$ip] <- NA_character_
       rd <- res$rd_start
+      ps <- res$ps_start
+      subdomain <- prefix_to(h, rd - 2L)
+      subdomain[rd %in% 1L] <- ""
+      is_ip <- logical(length(h$host))
+      is_ip[is.na(h$host)] <- NA
+      is_ip[h$ip] <- TRUE
       new_data_frame(list(
-        host = host,
-        subdomain = prefix_to(h, rd - 2L),
+        host = h$host,
+        subdomain = subdomain,
+        domain_without_suffix = between(h, rd, ps - 2L),
         registrable_domain = suffix_from(h, rd),
-        public_suffix = suffix_from(h, res$ps_start),
-        section = names(section_codes)[match(res$section, section_codes)]
+        public_suffix = suffix_from(h, ps),
+        section = names(section_codes)[match(res$section, section_codes)],
+        is_ip = is_ip
       ))
     })
 }
@@ -295,6 +329,17 @@ prefix_to <- function(h, end) {
   part <- which(end >= 1L)
   if (length(part)) {
     out[part] <- substring_bytes(h$host[part], 1L, end[part], wide_in(h, part))
+  }
+  out
+}
+
+# The hosts `h` from byte position `first` to `last`; NA where either is NA
+# or the span is empty.
+between <- function(h, first, last) {
+  out <- rep(NA_character_, length(h$host))
+  part <- which(last >= first)
+  if (length(part)) {
+    out[part] <- substring_bytes(h$host[part], first[part], last[part], wide_in(h, part))
   }
   out
 }

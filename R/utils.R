@@ -9,6 +9,12 @@ abort <- function(message, class = "vorn_error_input") {
                  list(message = message, call = NULL)))
 }
 
+check_flag <- function(x, arg) {
+  if (!is.logical(x) || length(x) != 1 || is.na(x)) {
+    abort(sprintf("`%s` must be TRUE or FALSE, not %s.", arg, describe(x)))
+  }
+}
+
 # A byte outside ASCII, as a pattern for byte-level (useBytes) matching.
 non_ascii_byte <- "[\\x80-\\xff]"
 

@@ -7,11 +7,11 @@
 psl_rules(file = NULL, text = NULL)
 }
 \arguments{
-\item{file}{Path to a list file. \code{NULL} (the default) means the default
-list: see \code{\link[=psl_default_file]{psl_default_file()}}.}
+\item{file}{Path to a list file, or a connection. \code{NULL} (the default)
+means the default list: see \code{\link[=psl_default_file]{psl_default_file()}}.}
 
 \item{text}{Lines of a list given in R, instead of \code{file}; elements may
-hold several lines.}
+hold several lines. \code{NA} is an error.}
 }
 \value{
 A data frame with columns \code{rule} (the text as written), \code{key},
@@ -36,6 +36,11 @@ parsing with an error. CRLF line ends and a byte-order mark are fine.
 Every rule with a non-ASCII label is also given in its ASCII (punycode,
 \verb{xn--}) form. Rules match host names whatever form either is written in,
 even mixed within one name.
+
+A list is read whole, whatever holds it: a file, a FIFO or a pipe (such
+as the shell's \verb{<(zcat list.dat.gz)}), or a connection; gzip, bzip2 and xz
+compression are recognised by their first bytes. A list with no rules is
+an error, wherever it comes from: an empty download or pipe is no list.
 }
 \examples{
 rules <- psl_rules()

@@ -7,13 +7,33 @@
 \alias{host_parts}
 \title{Public suffixes and registrable domains of host names}
 \usage{
-public_suffix(x, section = c("all", "icann", "private"), matcher = NULL)
+public_suffix(
+  x,
+  section = c("all", "icann", "private"),
+  matcher = NULL,
+  default_rule = TRUE
+)
 
-registrable_domain(x, section = c("all", "icann", "private"), matcher = NULL)
+registrable_domain(
+  x,
+  section = c("all", "icann", "private"),
+  matcher = NULL,
+  default_rule = TRUE
+)
 
-is_public_suffix(x, section = c("all", "icann", "private"), matcher = NULL)
+is_public_suffix(
+  x,
+  section = c("all", "icann", "private"),
+  matcher = NULL,
+  default_rule = TRUE
+)
 
-host_parts(x, section = c("all", "icann", "private"), matcher = NULL)
+host_parts(
+  x,
+  section = c("all", "icann", "private"),
+  matcher = NULL,
+  default_rule = TRUE
+)
 }
 \arguments{
 \item{x}{Host names or URLs: a character vector or factor.}
@@ -33,9 +53,20 @@ A vector as long as \code{x}: character for \code{public_suffix()} and
 has nothing registrable), logical for \code{is_public_suffix()}.
 
 \code{host_parts()} returns a data frame with one row per element of
-\code{x} and the columns \code{host} (the host after mapping), \code{subdomain},
-\code{registrable_domain}, \code{public_suffix} and \code{section} (\code{"icann"},
-\code{"private"}, or \code{NA} when no rule matched and the default rule decided).
+\code{x} and the columns
+\itemize{
+\item \code{host}: the host after mapping; IP addresses as a browser writes them
+(IPv4 dotted-decimal, IPv6 in brackets); \code{NA} for invalid input;
+\item \code{subdomain}: what is left of the registrable domain, \code{""} when the
+name is its registrable domain, \code{NA} when it has none;
+\item \code{domain_without_suffix}: the registrable domain's first label (\code{bbc}
+for \code{news.bbc.co.uk});
+\item \code{registrable_domain} and \code{public_suffix};
+\item \code{section}: \code{"icann"}, \code{"private"}, or \code{NA} when no rule matched and
+the default rule decided;
+\item \code{is_ip}: \code{TRUE} for IPv4 and IPv6 addresses, \code{FALSE} for names, \code{NA}
+for invalid input.
+}
 }
 \description{
 \code{public_suffix()} gives the part of each name under which anyone can
@@ -102,5 +133,8 @@ rule for them).
 public_suffix(c("www.example.com", "news.bbc.co.uk", "https://a.b.github.io/x"))
 registrable_domain(c("www.example.com", "news.bbc.co.uk", "co.uk"))
 is_public_suffix(c("com", "github.io", "example.com"))
-host_parts(c("https://www.bbc.co.uk/news", "me.github.io", "localhost", "10.0.0.1"))
+host_parts(c("https://www.bbc.co.uk/news", "bbc.co.uk", "me.github.io", "localhost",
+             "http://10.0.0.1/x", "http://[::1]/"))
+# Only names under a listed rule:
+registrable_domain(c("www.example.com", "intranet", "-"), default_rule = FALSE)
 }

@@ -105,24 +105,24 @@ test_that("decoding undoes encoding on random mixed labels", {
   expect_identical(punycode_decode(encoded), x)
 })
 
-test_that("domain_to_ascii maps non-ASCII labels only", {
-  expect_identical(domain_to_ascii(names$unicode), names$ascii)
+test_that("ascii_labels maps non-ASCII labels only", {
+  expect_identical(ascii_labels(names$unicode), names$ascii)
   latin1 <- iconv("m\u00fcnchen.de", "UTF-8", "latin1")
-  expect_identical(domain_to_ascii(latin1), "xn--mnchen-3ya.de")
-  expect_identical(domain_to_ascii(plain), plain)
+  expect_identical(ascii_labels(latin1), "xn--mnchen-3ya.de")
+  expect_identical(ascii_labels(plain), plain)
 })
 
-test_that("domain_to_unicode maps xn-- labels back", {
-  expect_identical(domain_to_unicode(names$ascii), names$unicode)
-  expect_identical(domain_to_unicode(plain), plain)
+test_that("unicode_labels maps xn-- labels back", {
+  expect_identical(unicode_labels(names$ascii), names$unicode)
+  expect_identical(unicode_labels(plain), plain)
   expect_identical(
-    domain_to_unicode(c("XN--55QX5D.cn", "a.Xn--Fiqs8s")),
+    unicode_labels(c("XN--55QX5D.cn", "a.Xn--Fiqs8s")),
     c("\u516c\u53f8.cn", "a.\u4e2d\u56fd")
   )
 })
 
-test_that("domain_to_unicode leaves labels alone that do not decode", {
+test_that("unicode_labels leaves labels alone that do not decode", {
   # Undecodable, or decoding to plain ASCII, which would alias "abc".
   kept <- c("xn--9.com", "xn--.cn", "www.xn--99999z.cn", "xn--abc-.com")
-  expect_identical(domain_to_unicode(kept), kept)
+  expect_identical(unicode_labels(kept), kept)
 })

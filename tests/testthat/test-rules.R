@@ -148,7 +148,7 @@ test_that("the bundled list ships parsed exactly as its file reads", {
   # shipped rules: they must be what the encoder gives.
   known <- known_ascii_forms()
   expect_gt(length(known), 100)
-  expect_identical(unname(known), domain_to_ascii(names(known)))
+  expect_identical(unname(known), ascii_labels(names(known)))
   # Keys it does not know are encoded.
   expect_identical(ascii_forms(c(names(known)[1], "b\u00fccher.example")),
                    c(unname(known[1]), "xn--bcher-kva.example"))

@@ -1,0 +1,42 @@
+#' Host names in one form: ASCII (punycode) or Unicode
+#'
+#' `domain_to_ascii()` writes every non-ASCII label of a host name in its
+#' ASCII form (`xn--` and punycode), `domain_to_unicode()` every `xn--`
+#' label in Unicode. Both first map names as [public_suffix()] does (as a
+#' browser's URL parser does: case folding, Unicode normalisation, the
+#' ideographic dots), so a name gives the same answer in whatever form it was
+#' written, and a name that is no host name gives `NA`. URLs give their host.
+#'
+#' The same site in two forms counts once after either:
+#' `table(domain_to_ascii(registrable_domain(x)))`.
+#'
+#' @param x Host names: a character vector or factor (a logical vector of
+#'   `NA`s is taken as missing names).
+#' @return A character vector as long as `x`, with its names.
+#' @export
+#' @examples
+#' domain_to_ascii(c("münchen.de", "xn--mnchen-3ya.de", "MÜNCHEN.DE", "www.食狮.公司.cn"))
+#' domain_to_unicode(c("xn--mnchen-3ya.de", "münchen.de", "example.com"))
+#'
+#' # Count each site once, whatever form it came in:
+#' sites <- registrable_domain(c("www.münchen.de", "xn--mnchen-3ya.de", "a.b.example.com"))
+#' table(domain_to_unicode(sites))
+domain_to_ascii <- function(x) {
+  idn_form(x, ascii_labels, non_ascii_byte)
+}
+
+#' @rdname domain_to_ascii
+#' @export
+domain_to_unicode <- function(x) {
+  idn_form(x, unicode_labels, "(?:\\A|\\.)xn--")
+}
+
+# The hosts of `x` with the labels that match `pattern` converted.
+idn_form <- function(x, convert, pattern) {
+  keep_names <- names(x)
+  out <- hosts(check_x(x))$host
+  todo <- which(grepl(pattern, out, perl = TRUE, useBytes = TRUE))
+  if (length(todo)) out[todo] <- convert(out[todo])
+  names(out) <- keep_names
+  out
+}
