@@ -126,7 +126,9 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
           "vorn_error_download")
   }
   reset_default_matcher()
-  if (is.null(getOption("vorn.psl_file")) &&
+  # Only the cache copy competes to be the default.
+  at_cache <- identical(normalizePath(dest), normalizePath(download_dest(), mustWork = FALSE))
+  if (at_cache && is.null(getOption("vorn.psl_file")) &&
       !identical(normalizePath(psl_default_file()), normalizePath(dest))) {
     message(sprintf("The list from '%s' (%s) is older than the default list '%s'.",
                     url, date, psl_default_file()))

@@ -4,6 +4,8 @@
 library(testthat)
 # Snapshot and slow tests run here; CRAN skips them.
 Sys.setenv(NOT_CRAN = "true")
+# Every file runs, however many fail: the counts below must be whole.
+options(testthat.progress.max_fails = Inf)
 library(vorn)
 
 filter <- commandArgs(trailingOnly = TRUE)[1]

@@ -29,3 +29,6 @@ run_vorn <- function(args = character(), input = character()) {
        err = readLines(err, warn = FALSE))
 }
 
+
+# The columns the tool writes unless told otherwise.
+cli_default_columns <- c("host", "subdomain", "registrable_domain", "public_suffix", "section")

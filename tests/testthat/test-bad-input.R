@@ -22,9 +22,11 @@ test_that("odd names give NA or a right answer, never a crash", {
   got <- host_parts(unlist(s, use.names = FALSE), matcher = m)
   expect_identical(nrow(got), length(s))
   rownames(got) <- names(s)
-  for (nm in c("na", "empty", "space", "invalid_utf8", "bytes", "control", "newline")) {
+  for (nm in c("na", "empty", "space", "invalid_utf8", "bytes", "control")) {
     expect_true(all(is.na(unlist(got[nm, ]))), label = nm)
   }
+  # A line end goes, as browsers drop it from URLs.
+  expect_identical(got["newline", "registrable_domain"], "example.com")
   # A backslash ends the host, as in browsers' URLs: the rest is a path.
   expect_identical(got["nul_like", "host"], "a")
   expect_identical(got["huge", "public_suffix"], strrep("a", 1e6))

@@ -50,7 +50,7 @@ test_that("default output is host_parts() of the lines, from files or standard i
     stdin = run_vorn(input = hosts),
     dash = run_vorn("-", input = hosts)
   )
-  expected <- as_fields(host_parts(hosts))
+  expected <- as_fields(host_parts(hosts)[cli_default_columns])
   for (how in names(runs)) {
     res <- runs[[how]]
     expect_clean_run(res)
@@ -102,7 +102,8 @@ test_that("--section chooses the rules that decide", {
     for (args in list(c("-s", section), paste0("--section=", section))) {
       res <- run_vorn(c(args, file))
       expect_clean_run(res)
-      expect_identical(parse_tsv(res$out), as_fields(host_parts(hosts, section = section)),
+      expect_identical(parse_tsv(res$out),
+                       as_fields(host_parts(hosts, section = section)[cli_default_columns]),
                        label = toString(args))
     }
     outputs[[section]] <- res$out

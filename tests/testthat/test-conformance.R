@@ -95,11 +95,12 @@ test_that("host_parts splits names and names the deciding section", {
   got <- host_parts(c("a.b.example.co.uk", "me.github.io", "github.io", "localhost",
                       "www.example.example", "Sub.Example.COM."),
                     matcher = bundled_matcher())
-  expect_identical(names(got), c("host", "subdomain", "registrable_domain",
-                                 "public_suffix", "section"))
+  expect_identical(names(got), c("host", "subdomain", "domain_without_suffix",
+                                 "registrable_domain", "public_suffix", "section", "is_ip"))
   expect_identical(got$host, c("a.b.example.co.uk", "me.github.io", "github.io", "localhost",
                                "www.example.example", "sub.example.com"))
-  expect_identical(got$subdomain, c("a.b", NA, NA, NA, "www", "sub"))
+  expect_identical(got$subdomain, c("a.b", "", NA, NA, "www", "sub"))
+  expect_identical(got$domain_without_suffix, c("example", "me", NA, NA, "example", "example"))
   expect_identical(got$registrable_domain, c("example.co.uk", "me.github.io", NA, NA,
                                              "example.example", "example.com"))
   expect_identical(got$public_suffix, c("co.uk", "github.io", "github.io", "localhost",

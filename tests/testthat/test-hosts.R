@@ -11,13 +11,13 @@ example.com?x=1                                  example.com
 example.com#top                                  example.com
 ftp://files.example.org./pub                     files.example.org
 user@mail.example.net                            mail.example.net
-http://[2001:db8::1]:80/                         NA
-[::1]                                            NA
+http://[2001:db8::1]:80/                         [2001:db8::1]
+[::1]                                            [::1]
 2001:db8::1                                      NA
-192.168.1.1                                      NA
-http://10.0.0.1:8080/                            NA
-1.2.3                                            NA
-0x7f.1                                           NA
+192.168.1.1                                      192.168.1.1
+http://10.0.0.1:8080/                            10.0.0.1
+1.2.3                                            1.2.0.3
+0x7f.1                                           127.0.0.1
 example.com:abc                                  NA
 <empty>                                          NA
 .                                                NA
@@ -25,7 +25,7 @@ example.com:abc                                  NA
 .example.com                                     NA
 a..example.com                                   NA
 example.com..                                    NA
-a<tab>b.com                                      NA
+a<tab>b.com                                      ab.com
 example<sp>com                                    NA
 xn--55qx5d.cn                                    xn--55qx5d.cn
 http://a.example.com\\x                          a.example.com
@@ -41,7 +41,8 @@ a%4.example.com                                  NA
             "https://M\u00dcNCHEN.de/\u00fc?q=\u00e9", "http://\u00fc:pw@g.example.com:/",
             "https://h.\u516c\u53f8.cn:443", "http://[::1]x.com/", "http://i.example.com]:80/")
   expect_identical(host_parts(gsub("<sp>", " ", urls), matcher = bundled_matcher())$host,
-                   c(NA, "b.example.com", "c.example.com", "d.example.com", "e.example.com", NA,
+                   c(NA, "b.example.com", "c.example.com", "d.example.com", "e.example.com",
+                     "f.example.com",
                      "m\u00fcnchen.de", "g.example.com", "h.\u516c\u53f8.cn", NA, NA))
   expect_identical(host_parts("M\u00dcNCHEN.de", matcher = bundled_matcher())$host,
                    "m\u00fcnchen.de")
@@ -90,6 +91,10 @@ test_that("URL hosts agree with a step-by-step model on random strings", {
   # Then the host: percent-decoded, mapped, one trailing dot dropped, and
   # checked for what no mapped host may hold; IP addresses are hosts too.
   host_model <- function(x) {
+    # Browsers first trim C0 controls and spaces, and drop tabs and line
+    # breaks anywhere.
+    x <- gsub("^[\\x01-\\x20]+|[\\x01-\\x20]+$", "", x, perl = TRUE)
+    x <- gsub("[\t\n\r]", "", x)
     x <- model(x)
     if (is.na(x) || startsWith(x, "[")) return(NA_character_)
     x <- percent_decoded(x)
@@ -101,7 +106,9 @@ test_that("URL hosts agree with a step-by-step model on random strings", {
     if (grepl("[ \\x00-\\x1f\\x7f#%/:<>?@\\[\\\\\\]^|]|^\\.|\\.\\.|\\.$|^$", x, perl = TRUE)) {
       return(NA_character_)
     }
-    if (grepl("(^|\\.)([0-9]+|0x[0-9a-f]*)$", x) && !vorn:::is_ipv4(x)) return(NA_character_)
+    if (grepl("(^|\\.)([0-9]+|0x[0-9a-f]*)$", x)) {
+      return(if (vorn:::is_ipv4(x)) vorn:::ipv4_text(x) else NA_character_)
+    }
     x
   }
   set.seed(11)

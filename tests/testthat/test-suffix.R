@@ -1,7 +1,8 @@
 test_that("input shape: one answer per element, NA in, NA out", {
   m <- bundled_matcher()
   x <- c(a = "www.example.com", b = NA, c = "example.org")
-  expect_identical(registrable_domain(x, matcher = m), c("example.com", NA, "example.org"))
+  expect_identical(registrable_domain(x, matcher = m),
+                   c(a = "example.com", b = NA, c = "example.org"))
   expect_identical(public_suffix(factor(c("a.com", "b.net", "a.com")), matcher = m),
                    c("com", "net", "com"))
   expect_identical(public_suffix(character(), matcher = m), character())
@@ -171,4 +172,79 @@ test_that("a name with a code point that is no character is NA, not an error for
   # U+FFFF is no character.
   expect_identical(registrable_domain(c("A\uffff.example.COM", "WWW.Example.com"), matcher = m),
                    c(NA, "example.com"))
+})
+
+# What users of other suffix tools expect, each with the convention it
+# follows (tldextract: Python; tldts: JavaScript; node: WHATWG URL hosts).
+
+test_that("a column with no value, typed logical, gives NAs; names are kept", {
+  m <- bundled_matcher()
+  # read.csv() of an empty column; base R: toupper(NA) is NA.
+  expect_identical(registrable_domain(c(NA, NA), matcher = m), c(NA_character_, NA_character_))
+  expect_identical(is_public_suffix(NA, matcher = m), NA)
+  expect_identical(host_parts(rep(NA, 3), matcher = m)$is_ip, rep(NA, 3))
+  expect_error(public_suffix(TRUE, matcher = m), "`x` must be a character vector",
+               class = "vorn_error_input")
+  # Named input: answers named alike, as toupper() keeps them.
+  x <- c(home = "www.example.com", shop = "shop.bbc.co.uk", none = NA)
+  expect_identical(names(public_suffix(x, matcher = m)), names(x))
+  expect_identical(is_public_suffix(c(a = "com", b = "a.com"), matcher = m), c(a = TRUE, b = FALSE))
+  expect_identical(names(domain_to_ascii(x)), names(x))
+  expect_identical(public_suffix(factor(c(a = "x.com")), matcher = m), c(a = "com"))
+})
+
+test_that("host_parts() gives the parts peers give, IPs included", {
+  # Rules at play: co.uk, com (ICANN); github.io (PRIVATE). Hosts as node's
+  # URL parser writes them; subdomain "" when nothing is left of the
+  # registrable domain (tldextract, tldts), NA when there is none.
+  want <- cases_table("
+input                         host             subdomain  domain_without_suffix  registrable_domain  public_suffix  is_ip
+news.bbc.co.uk                news.bbc.co.uk   news       bbc                    bbc.co.uk           co.uk          FALSE
+bbc.co.uk                     bbc.co.uk        <empty>    bbc                    bbc.co.uk           co.uk          FALSE
+co.uk                         co.uk            NA         NA                     NA                  co.uk          FALSE
+x.y.a.b.github.io             x.y.a.b.github.io x.y.a     b                      b.github.io         github.io      FALSE
+<sp><sp>https://www.bing.com/<sp> www.bing.com www        bing                   bing.com            com            FALSE
+<tab>http://news.bbc.co.uk/x  news.bbc.co.uk   news       bbc                    bbc.co.uk           co.uk          FALSE
+ex<tab>ample.com              example.com      <empty>    example                example.com         com            FALSE
+http://10.0.0.1/x             10.0.0.1         NA         NA                     NA                  NA             TRUE
+http://0x7f.1/                127.0.0.1        NA         NA                     NA                  NA             TRUE
+3232235777                    192.168.1.1      NA         NA                     NA                  NA             TRUE
+http://[::1]/                 [::1]            NA         NA                     NA                  NA             TRUE
+[2001:DB8:0:0:1:0:0:1]:8080   [2001:db8::1:0:0:1] NA      NA                     NA                  NA             TRUE
+http://[::ffff:1.2.3.4]/      [::ffff:102:304] NA         NA                     NA                  NA             TRUE
+a..b.com                      NA               NA         NA                     NA                  NA             NA
+<empty>                       NA               NA         NA                     NA                  NA             NA
+")
+  want$input <- gsub("<sp>", " ", want$input, fixed = TRUE)
+  want$is_ip <- as.logical(want$is_ip)
+  got <- host_parts(want$input, matcher = bundled_matcher())
+  for (col in setdiff(names(want), "input")) {
+    expect_identical(got[[col]], want[[col]], label = col)
+  }
+})
+
+test_that("default_rule = FALSE: names under no listed rule get no answer", {
+  m <- bundled_matcher()
+  # libpsl's NO_STAR_RULE, tldextract's and publicsuffixlist's unknown
+  # suffixes refused: typos, intranet names, a log's "-".
+  x <- c("www.example.com", "intranet", "a.b.intranet", "-", "www.exmaple.cmo", "com", "10.0.0.1")
+  expect_identical(registrable_domain(x, matcher = m, default_rule = FALSE),
+                   c("example.com", NA, NA, NA, NA, NA, NA))
+  expect_identical(public_suffix(x, matcher = m, default_rule = FALSE),
+                   c("com", NA, NA, NA, NA, "com", NA))
+  expect_identical(is_public_suffix(x, matcher = m, default_rule = FALSE),
+                   c(FALSE, NA, NA, NA, NA, TRUE, NA))
+  parts <- host_parts(x, matcher = m, default_rule = FALSE)
+  # The host stays: the name is valid, only its suffix is unknown.
+  expect_identical(parts$host, c("www.example.com", "intranet", "a.b.intranet", "-",
+                                 "www.exmaple.cmo", "com", "10.0.0.1"))
+  expect_identical(parts$subdomain, c("www", NA, NA, NA, NA, NA, NA))
+  expect_identical(parts$is_ip, c(FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, TRUE))
+  # With the default rule (the list's algorithm, and the default), they answer.
+  expect_identical(public_suffix(x, matcher = m), c("com", "intranet", "intranet", "-", "cmo", "com", NA))
+  # Under one section, a rule of the other section is no rule.
+  expect_identical(public_suffix(c("www.example.com", "me.github.io"), "private", matcher = m,
+                                 default_rule = FALSE), c(NA, "github.io"))
+  expect_error(public_suffix("a.com", default_rule = NA), "`default_rule` must be TRUE or FALSE",
+               class = "vorn_error_input")
 })
