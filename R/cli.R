@@ -2,7 +2,10 @@
 #'
 #' vorn ships a command-line tool, `vorn`, for shell pipelines. It reads host
 #' names or URLs, one per line, from files or standard input and writes the
-#' columns of [host_parts()] as tab-separated values with a header line;
+#' columns of [host_parts()] as tab-separated values with a header line
+#' (by default `host`, `subdomain`, `registrable_domain`, `public_suffix`
+#' and `section`; `--columns` also offers `input`, `domain_without_suffix`
+#' and `is_ip`, and `--known-only` sets `default_rule = FALSE`);
 #' fields with no value are left empty. It reads and writes in chunks, so
 #' memory use stays flat however long the input is. `vorn --help` lists the
 #' options: the columns to write (`input`, the line as read, is one more), the

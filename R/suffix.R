@@ -6,7 +6,9 @@
 #' whether the name is itself a public suffix; `host_parts()` all of it as a
 #' data frame.
 #'
-#' Input may be host names or URLs: the scheme, user info, port, path, query
+#' Input may be host names or URLs. As browsers do, leading and trailing
+#' spaces and control characters are trimmed and tabs and line breaks
+#' dropped first; then the scheme, user info, port, path, query
 #' and fragment of a URL are dropped (a backslash ends the host, as in
 #' browsers' URLs). Each host is then read the way a browser's URL parser
 #' reads it (the WHATWG URL standard, which maps names by UTS #46,
@@ -57,11 +59,17 @@
 #' (libpsl ignores them), and gives `NA` for IP addresses (libpsl has no
 #' rule for them).
 #'
-#' @param x Host names or URLs: a character vector or factor.
+#' @param x Host names or URLs: a character vector or factor (a logical
+#'   vector of `NA`s, as an empty column is read, is taken as missing names).
+#'   Vector answers keep `names(x)`.
 #' @param section Which rules decide: `"all"` (both sections of the list, as
 #'   browsers and libpsl decide), `"icann"` (only the ICANN section: the
 #'   domains that registries sell) or `"private"` (only the PRIVATE section:
 #'   suffixes that companies open to their users, such as `github.io`).
+#' @param default_rule `TRUE` (the default) applies the list's default rule
+#'   to names that no rule matches (their top label is their public suffix,
+#'   as the list's algorithm says); `FALSE` gives such names `NA` answers
+#'   ("known suffixes only", as libpsl's `NO_STAR_RULE`).
 #' @param matcher A matcher from [psl_matcher()]; `NULL` means the default
 #'   list (see [psl_default_file()]), compiled on first use and kept for the
 #'   session.

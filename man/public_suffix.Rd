@@ -36,7 +36,9 @@ host_parts(
 )
 }
 \arguments{
-\item{x}{Host names or URLs: a character vector or factor.}
+\item{x}{Host names or URLs: a character vector or factor (a logical
+vector of \code{NA}s, as an empty column is read, is taken as missing names).
+Vector answers keep \code{names(x)}.}
 
 \item{section}{Which rules decide: \code{"all"} (both sections of the list, as
 browsers and libpsl decide), \code{"icann"} (only the ICANN section: the
@@ -46,6 +48,11 @@ suffixes that companies open to their users, such as \code{github.io}).}
 \item{matcher}{A matcher from \code{\link[=psl_matcher]{psl_matcher()}}; \code{NULL} means the default
 list (see \code{\link[=psl_default_file]{psl_default_file()}}), compiled on first use and kept for the
 session.}
+
+\item{default_rule}{\code{TRUE} (the default) applies the list's default rule
+to names that no rule matches (their top label is their public suffix,
+as the list's algorithm says); \code{FALSE} gives such names \code{NA} answers
+("known suffixes only", as libpsl's \code{NO_STAR_RULE}).}
 }
 \value{
 A vector as long as \code{x}: character for \code{public_suffix()} and
@@ -76,7 +83,9 @@ whether the name is itself a public suffix; \code{host_parts()} all of it as a
 data frame.
 }
 \details{
-Input may be host names or URLs: the scheme, user info, port, path, query
+Input may be host names or URLs. As browsers do, leading and trailing
+spaces and control characters are trimmed and tabs and line breaks
+dropped first; then the scheme, user info, port, path, query
 and fragment of a URL are dropped (a backslash ends the host, as in
 browsers' URLs). Each host is then read the way a browser's URL parser
 reads it (the WHATWG URL standard, which maps names by UTS #46,

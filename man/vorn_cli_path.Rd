@@ -12,7 +12,10 @@ The path of the installed \code{vorn} script.
 \description{
 vorn ships a command-line tool, \code{vorn}, for shell pipelines. It reads host
 names or URLs, one per line, from files or standard input and writes the
-columns of \code{\link[=host_parts]{host_parts()}} as tab-separated values with a header line;
+columns of \code{\link[=host_parts]{host_parts()}} as tab-separated values with a header line
+(by default \code{host}, \code{subdomain}, \code{registrable_domain}, \code{public_suffix}
+and \code{section}; \code{--columns} also offers \code{input}, \code{domain_without_suffix}
+and \code{is_ip}, and \code{--known-only} sets \code{default_rule = FALSE});
 fields with no value are left empty. It reads and writes in chunks, so
 memory use stays flat however long the input is. \code{vorn --help} lists the
 options: the columns to write (\code{input}, the line as read, is one more), the

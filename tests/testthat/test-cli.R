@@ -237,3 +237,21 @@ test_that("--list reads a FIFO whole; an empty list exits 1", {
   expect_identical(res$status, 1L)
   expect_match(res$err[1], "holds no rules")
 })
+
+test_that("the new columns and --known-only reach the command line", {
+  skip_cli()
+  input <- c("news.bbc.co.uk", "bbc.co.uk", "intranet", "http://[::1]/", "-")
+  cols <- "input,subdomain,domain_without_suffix,registrable_domain,is_ip"
+  res <- run_vorn(c("-c", cols, "--known-only"), input = input)
+  expect_clean_run(res)
+  expect_identical(res$out, c(gsub(",", "\t", cols),
+                              "news.bbc.co.uk\tnews\tbbc\tbbc.co.uk\tFALSE",
+                              "bbc.co.uk\t\tbbc\tbbc.co.uk\tFALSE",
+                              "intranet\t\t\t\tFALSE",
+                              "http://[::1]/\t\t\t\tTRUE",
+                              "-\t\t\t\tFALSE"))
+  res <- run_vorn(c("-c", "public_suffix", "-k"), input = c("intranet", "a.com"))
+  expect_identical(res$out, c("public_suffix", "", "com"))
+  res <- run_vorn(c("-c", "public_suffix"), input = c("intranet", "a.com"))
+  expect_identical(res$out, c("public_suffix", "intranet", "com"))
+})
