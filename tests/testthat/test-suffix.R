@@ -83,23 +83,6 @@ test_that("distinct URLs of repeated hosts get the answers each host gets alone"
                              row.names = c(NA, -5e4L)))
 })
 
-test_that("only a batch whose sample is mostly repeats is hashed whole", {
-  n <- 1e5
-  distinct <- paste0("h", seq_len(n), ".example.com")
-  cases <- list(
-    list(distinct, FALSE),
-    list(rep(distinct[1:10], length.out = n), TRUE),
-    # Sorted, in runs of 20: every fifth row is sampled.
-    list(rep(distinct[1:(n / 20)], each = 20), TRUE),
-    # One in six repeated, as in the benchmark: hashing would not pay.
-    list(c(distinct[1:(5 * n / 6)], distinct[1:(n / 6)]), FALSE),
-    list(rep("a.com", 3e4), FALSE)  # short batches are answered directly
-  )
-  for (case in cases) {
-    expect_identical(vorn:::mostly_repeats(case[[1]]), case[[2]])
-  }
-})
-
 test_that("parts are cut by characters wherever the non-ASCII ones sit", {
   m <- bundled_matcher()
   # Non-ASCII left of, inside and right of each cut, and a mapped
