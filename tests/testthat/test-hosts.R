@@ -186,7 +186,12 @@ test_that("the table holds in the C, C.UTF-8 and Turkish locales", {
     status <- system2(rscript, c(script, table, out, bundled_file()), env = env,
                       stdout = FALSE, stderr = FALSE)
     expect_identical(status, 0L, label = loc)
-    res <- readRDS(out)
+    # In a C-locale session R says the UTF-8 strings it reads stay UTF-8.
+    res <- withCallingHandlers(readRDS(out), warning = function(w) {
+      if (grepl("not representable in native encoding", conditionMessage(w))) {
+        invokeRestart("muffleWarning")
+      }
+    })
     expect_identical(res$locale, loc)
     if (loc == "tr_TR.UTF-8") expect_identical(res$tolower_i, "\u0131")
     t <- readRDS(table)
