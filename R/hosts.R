@@ -307,14 +307,18 @@ map_unicode <- function(x) {
   # right-to-left letter: one pass finds the others.
   # (stringi skips a byte-order mark that starts a string.)
   hit <- which(stringi::stri_detect_charclass(x, unicode_suspect) | startsWith(x, "\ufeff"))
-  rtl <- integer()
+  changed <- rtl <- integer()
   if (length(hit)) {
-    x[hit] <- map_unicode_rows(x[hit])
+    before <- x[hit]
+    x[hit] <- map_unicode_rows(before)
+    # Most of them are names with combining marks that the mapping leaves
+    # as they were: only the others need the host checks again.
+    changed <- hit[!(x[hit] == before) %in% TRUE]
     rtl <- hit[stringi::stri_detect_regex(x[hit], rtl_char) %in% TRUE]
   }
-  # `changed`: the rows that may have changed; `rtl`: the rows with a
+  # `changed`: the rows that changed (or became NA); `rtl`: the rows with a
   # right-to-left letter or an Arabic digit.
-  list(x = x, changed = hit, rtl = rtl)
+  list(x = x, changed = changed, rtl = rtl)
 }
 
 rtl_char <- "[\\p{bc=R}\\p{bc=AL}\\p{bc=AN}]"
