@@ -51,11 +51,19 @@ slow_hosts <- function(x) {
   if (any(wide)) {
     rows <- which(wide)
     y <- x[rows]
-    y[Encoding(y) == "bytes"] <- NA_character_
-    y <- enc2utf8(y)
-    y[!validUTF8(y)] <- NA_character_
-    x[rows] <- y
-    wide[rows[is.na(y)]] <- FALSE
+    # Nearly all are valid UTF-8 already: `x` is copied only when not.
+    other <- which(Encoding(y) != "UTF-8")
+    if (length(other)) {
+      z <- y[other]
+      z[Encoding(z) == "bytes"] <- NA_character_
+      y[other] <- enc2utf8(z)
+    }
+    bad <- which(!validUTF8(y))
+    if (length(bad)) y[bad] <- NA_character_
+    if (length(other) || length(bad)) {
+      x[rows] <- y
+      wide[rows[is.na(y)]] <- FALSE
+    }
   }
   # From here on every string is UTF-8, so byte-level patterns are exact
   # and skip R's per-string encoding checks.
@@ -113,8 +121,8 @@ slow_hosts <- function(x) {
   if (any(wide)) {
     rows <- which(wide)
     mapped <- map_unicode(x[rows])
-    x[rows] <- mapped$x
     changed <- rows[mapped$changed]
+    x[changed] <- mapped$x[mapped$changed]
     rtl <- rows[mapped$rtl]
   }
 
