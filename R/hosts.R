@@ -51,20 +51,30 @@ slow_hosts <- function(x) {
   if (any(wide)) {
     rows <- which(wide)
     y <- x[rows]
-    y[Encoding(y) == "bytes"] <- NA_character_
-    y <- enc2utf8(y)
-    y[!validUTF8(y)] <- NA_character_
-    x[rows] <- y
-    wide[rows[is.na(y)]] <- FALSE
+    # Nearly all are valid UTF-8 already: `x` is copied only when not.
+    other <- which(Encoding(y) != "UTF-8")
+    if (length(other)) {
+      z <- y[other]
+      z[Encoding(z) == "bytes"] <- NA_character_
+      y[other] <- enc2utf8(z)
+    }
+    bad <- which(!validUTF8(y))
+    if (length(bad)) y[bad] <- NA_character_
+    if (length(other) || length(bad)) {
+      x[rows] <- y
+      wide[rows[is.na(y)]] <- FALSE
+    }
   }
   # From here on every string is UTF-8, so byte-level patterns are exact
   # and skip R's per-string encoding checks.
 
   # As a browser's URL parser does before it reads anything: leading and
   # trailing C0 controls and spaces go, and so do tabs and line breaks
-  # anywhere.
-  ws <- which(grepl("\\A[\\x00-\\x20]|[\\x00-\\x20]\\z|[\\t\\n\\r]", x, perl = TRUE,
-                    useBytes = TRUE))
+  # anywhere. A class alone finds the few candidates: it scans ten times
+  # as fast as the whole pattern.
+  ws <- which(grepl("[\\x00-\\x20]", x, perl = TRUE, useBytes = TRUE))
+  ws <- ws[grepl("\\A[\\x00-\\x20]|[\\x00-\\x20]\\z|[\\t\\n\\r]", x[ws], perl = TRUE,
+                 useBytes = TRUE)]
   if (length(ws)) {
     x[ws] <- gsub("\\A[\\x00-\\x20]+|[\\x00-\\x20]+\\z|[\\t\\n\\r]+", "", x[ws], perl = TRUE)
   }
@@ -111,8 +121,8 @@ slow_hosts <- function(x) {
   if (any(wide)) {
     rows <- which(wide)
     mapped <- map_unicode(x[rows])
-    x[rows] <- mapped$x
     changed <- rows[mapped$changed]
+    x[changed] <- mapped$x[mapped$changed]
     rtl <- rows[mapped$rtl]
   }
 
@@ -305,14 +315,18 @@ map_unicode <- function(x) {
   # right-to-left letter: one pass finds the others.
   # (stringi skips a byte-order mark that starts a string.)
   hit <- which(stringi::stri_detect_charclass(x, unicode_suspect) | startsWith(x, "\ufeff"))
-  rtl <- integer()
+  changed <- rtl <- integer()
   if (length(hit)) {
-    x[hit] <- map_unicode_rows(x[hit])
+    before <- x[hit]
+    x[hit] <- map_unicode_rows(before)
+    # Most of them are names with combining marks that the mapping leaves
+    # as they were: only the others need the host checks again.
+    changed <- hit[!(x[hit] == before) %in% TRUE]
     rtl <- hit[stringi::stri_detect_regex(x[hit], rtl_char) %in% TRUE]
   }
-  # `changed`: the rows that may have changed; `rtl`: the rows with a
+  # `changed`: the rows that changed (or became NA); `rtl`: the rows with a
   # right-to-left letter or an Arabic digit.
-  list(x = x, changed = hit, rtl = rtl)
+  list(x = x, changed = changed, rtl = rtl)
 }
 
 rtl_char <- "[\\p{bc=R}\\p{bc=AL}\\p{bc=AN}]"
