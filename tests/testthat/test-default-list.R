@@ -54,7 +54,7 @@ test_that("a download's date is its VERSION line or the day it was fetched, neve
   src <- tempfile(fileext = ".dat")
 
   # No VERSION line: dated the day of the download, and newest.
-  writeLines(lines, src)
+  writeLines(lines, src, useBytes = TRUE)
   psl_download(paste0("file://", src))
   today <- format(Sys.time(), "%Y-%m-%d", tz = "UTC")
   expect_identical(list_date(dest), today)
@@ -62,7 +62,7 @@ test_that("a download's date is its VERSION line or the day it was fetched, neve
   expect_identical(psl_default_file(), dest)
 
   # A VERSION line older than the bundled list: installed, not the default.
-  writeLines(c("// VERSION: 2024-01-01_00-00-00_UTC", lines), src)
+  writeLines(c("// VERSION: 2024-01-01_00-00-00_UTC", lines), src, useBytes = TRUE)
   expect_message(psl_download(paste0("file://", src)), "older than the default list")
   expect_identical(list_date(dest), "2024-01-01")
   expect_identical(psl_default_file(), bundled_file())
@@ -75,7 +75,7 @@ test_that("a download's date is its VERSION line or the day it was fetched, neve
   expect_identical(psl_default_file(), bundled_file())
 
   # revert = TRUE goes back to the bundled list.
-  writeLines(lines, src)
+  writeLines(lines, src, useBytes = TRUE)
   psl_download(paste0("file://", src))
   expect_identical(psl_default_file(), dest)
   expect_identical(psl_download(revert = TRUE), bundled_file())
@@ -88,7 +88,7 @@ test_that("a much smaller list is refused unless forced", {
   lines <- readLines(bundled_file(), encoding = "UTF-8")
   small <- tempfile(fileext = ".dat")
   # A whole list (both sections, all markers) with a fifth of the rules.
-  writeLines(lines[c(1:2000, grep("===", lines, fixed = TRUE))], small)
+  writeLines(lines[c(1:2000, grep("===", lines, fixed = TRUE))], small, useBytes = TRUE)
   url <- paste0("file://", small)
   expect_error(psl_download(url), "under 90% of the .* `force = TRUE`",
                class = "vorn_error_download")
