@@ -79,12 +79,8 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
       abort(sprintf("`%s` must be a single string, not %s.", arg, describe(value)))
     }
   }
-  for (arg in c("force", "revert")) {
-    value <- get(arg)
-    if (!is.logical(value) || length(value) != 1 || is.na(value)) {
-      abort(sprintf("`%s` must be TRUE or FALSE, not %s.", arg, describe(value)))
-    }
-  }
+  check_flag(force, "force")
+  check_flag(revert, "revert")
   if (revert) {
     unlink(c(dest, date_file(dest)))
     reset_default_matcher()
@@ -128,10 +124,12 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
   reset_default_matcher()
   # Only the cache copy competes to be the default.
   at_cache <- identical(normalizePath(dest), normalizePath(download_dest(), mustWork = FALSE))
-  if (at_cache && is.null(getOption("vorn.psl_file")) &&
-      !identical(normalizePath(psl_default_file()), normalizePath(dest))) {
-    message(sprintf("The list from '%s' (%s) is older than the default list '%s'.",
-                    url, date, psl_default_file()))
+  if (at_cache && is.null(getOption("vorn.psl_file"))) {
+    default <- psl_default_file()
+    if (!identical(normalizePath(default), normalizePath(dest))) {
+      message(sprintf("The list from '%s' (%s) is older than the default list '%s'.",
+                      url, date, default))
+    }
   }
   invisible(dest)
 }

@@ -79,7 +79,7 @@ check_keys <- function(key) {
   if (anyNA(key)) {
     abort(sprintf("`rules$key` must not be NA; row %d is.", which(is.na(key))[1]))
   }
-  bad <- which(Encoding(key) == "bytes" | !validUTF8(key))
+  bad <- which(Encoding(key) == "bytes" | (!validUTF8(key) & Encoding(key) != "latin1"))
   if (length(bad)) {
     abort(sprintf("`rules$key` must be UTF-8 text; row %d is not.", bad[1]))
   }
@@ -94,9 +94,6 @@ check_keys <- function(key) {
   folded
 }
 
-# Labels of anything but dots, '*', whitespace and control characters.
-valid_key_pattern <- "^[^.* \\x00-\\x1f\\x7f]+(?:\\.[^.* \\x00-\\x1f\\x7f]+)*$"
-
 key_problem <- function(key, folded) {
   if (is.na(folded)) return("it is no host name")
   if (!nzchar(key)) return("it is empty")
@@ -107,7 +104,10 @@ key_problem <- function(key, folded) {
     return("whitespace or a control character")
   }
   if (endsWith(key, ".")) return("a trailing dot")
-  "an empty label"
+  if (startsWith(key, ".") || grepl("..", key, fixed = TRUE)) {
+    return("an empty label")
+  }
+  "a character no host name holds"
 }
 
 build_handle <- function(rules) {

@@ -88,9 +88,9 @@ read_rules <- function(file) {
                 if (regular) list_date(file) else NA_character_)
 }
 
-check_list_file <- function(file, what = "`file`") {
+check_list_file <- function(file) {
   if (!is.character(file) || length(file) != 1 || is.na(file)) {
-    abort(sprintf("%s must be a single file path or a connection, not %s.", what,
+    abort(sprintf("`file` must be a single file path or a connection, not %s.",
                   describe(file)))
   }
   if (!file.exists(file)) {
@@ -195,13 +195,13 @@ parse_rules <- function(lines, source, date) {
   rule <- lines[line_no]
   # A rule is read up to the first whitespace. No valid rule holds any, so
   # only lines that fail the rule pattern need looking at.
-  valid <- grepl(valid_rule_pattern(), rule, perl = TRUE, useBytes = TRUE)
+  valid <- grepl(valid_rule_pattern, rule, perl = TRUE, useBytes = TRUE)
   if (!all(valid)) {
     ws <- which(!valid)
     ws <- ws[grepl(ascii_space, rule[ws], perl = TRUE, useBytes = TRUE)]
     if (length(ws)) {
       rule[ws] <- sub(paste0(ascii_space, ".*$"), "", rule[ws], perl = TRUE)
-      valid[ws] <- grepl(valid_rule_pattern(), rule[ws], perl = TRUE, useBytes = TRUE)
+      valid[ws] <- grepl(valid_rule_pattern, rule[ws], perl = TRUE, useBytes = TRUE)
       keep <- nzchar(rule)
       line_no <- line_no[keep]
       rule <- rule[keep]
@@ -317,10 +317,10 @@ ascii_space <- "[ \\t\\n\\x0b\\f\\r]"
 # Labels hold anything but dots, '*' and the characters no host name holds
 # (whitespace, controls, URL delimiters: an HTML page or a JSON body is no
 # list); a rule may start with "!" (exception) or "*." (wildcard), once.
-valid_rule_pattern <- function() {
-  label <- paste0("[^.*", not_in_host, "]")
-  paste0("^(?:!|\\*\\.)?(?!!)", label, "+(?:\\.", label, "+)*$")
-}
+rule_label <- paste0("[^.*", not_in_host, "]+")
+valid_rule_pattern <- paste0("^(?:!|\\*\\.)?(?!!)", rule_label, "(?:\\.", rule_label, ")*$")
+# A key: a rule without its wildcard or exception mark (psl_matcher()).
+valid_key_pattern <- paste0("^", rule_label, "(?:\\.", rule_label, ")*$")
 
 list_name <- function(source) {
   if (identical(source, "text")) "`text`" else sprintf("List '%s'", source)

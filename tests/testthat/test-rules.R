@@ -177,6 +177,7 @@ x<tab>y     whitespace
 com.        a<sp>trailing<sp>dot
 *.x         '\\*'<sp>in<sp>a<sp>key
 a.*.b       '\\*'<sp>in<sp>a<sp>key
+a<b.com     a<sp>character<sp>no<sp>host<sp>name<sp>holds
 ")
   for (i in seq_len(nrow(refused))) {
     expect_error(psl_matcher(rules(c("ok", refused$key[i]))),
@@ -184,5 +185,8 @@ a.*.b       '\\*'<sp>in<sp>a<sp>key
                  class = "vorn_error_input", label = refused$key[i])
   }
   expect_error(psl_matcher(rules("com")[0, ]), "`rules` holds no rules")
+  # Keys in latin1 are text like any other.
+  latin <- iconv("m\u00fcnchen.de", "UTF-8", "latin1")
+  expect_identical(psl_matcher(rules(latin))$rules$key, "m\u00fcnchen.de")
   expect_error(psl_rules(text = c("com", NA)), "`text` must not hold NA; element 2 does")
 })
