@@ -68,53 +68,16 @@ slow_hosts <- function(x) {
   # From here on every string is UTF-8, so byte-level patterns are exact
   # and skip R's per-string encoding checks.
 
-  # As a browser's URL parser does before it reads anything: leading and
-  # trailing C0 controls and spaces go, and so do tabs and line breaks
-  # anywhere. A class alone finds the few candidates: it scans ten times
-  # as fast as the whole pattern.
-  ws <- which(grepl("[\\x00-\\x20]", x, perl = TRUE, useBytes = TRUE))
-  ws <- ws[grepl("\\A[\\x00-\\x20]|[\\x00-\\x20]\\z|[\\t\\n\\r]", x[ws], perl = TRUE,
-                 useBytes = TRUE)]
-  if (length(ws)) {
-    x[ws] <- gsub("\\A[\\x00-\\x20]+|[\\x00-\\x20]+\\z|[\\t\\n\\r]+", "", x[ws], perl = TRUE)
-  }
-
   # Most of these names are lower-case labels that only hold non-ASCII
-  # letters: one pass finds the others, which take every step.
+  # letters: one pass finds the others.
   rough <- which(!grepl(plain_host, x, perl = TRUE, useBytes = TRUE))
   v6 <- integer()
   if (length(rough)) {
-    y <- x[rough]
-    y_wide <- wide[rough]
-    # URL delimiters and characters no host name may hold: one test finds
-    # them all.
-    special <- which(grepl(paste0("[", not_in_host, "]"), y, perl = TRUE, useBytes = TRUE))
-    if (length(special)) y[special] <- url_host(y[special], y_wide[special])
-    # A host is percent-decoded before anything else reads it.
-    pct <- which(grepl("%", y, fixed = TRUE, useBytes = TRUE))
-    if (length(pct)) y[pct] <- percent_decode(y[pct])
-    # IPv6 literals ("[...]" from a URL) are mapped by no table.
-    v6 <- which(startsWith(y, "["))
-    if (length(v6)) {
-      ok <- is_ipv6(substr(y[v6], 2L, nchar(y[v6], "bytes") - 1L))
-      y[v6[!ok]] <- NA_character_
-      v6 <- v6[ok]
-      y[v6] <- ipv6_text(y[v6])
-    }
-    # Cutting can drop non-ASCII bytes, decoding add them.
-    cut <- if (length(pct)) sort(unique(c(special, pct))) else special
-    recheck <- if (length(pct)) cut else special[y_wide[special]]
-    y_wide[recheck] <- has_non_ascii(y[recheck])
-    # Hosts cut from URLs are mostly plain: only the others go on.
-    keep <- rep(TRUE, length(y))
-    keep[v6] <- FALSE
-    if (length(cut)) keep[cut[grepl(plain_host, y[cut], perl = TRUE, useBytes = TRUE)]] <- FALSE
-    upper <- which(keep & !y_wide & grepl("[A-Z]", y, perl = TRUE, useBytes = TRUE))
-    if (length(upper)) y[upper] <- lower_ascii(y[upper])
-    x[rough] <- y
-    wide[rough] <- y_wide
-    v6 <- rough[v6]
-    rough <- rough[keep]
+    r <- rough_hosts(x[rough], wide[rough])
+    x[rough] <- r$host
+    wide[rough] <- r$wide
+    v6 <- rough[r$v6]
+    rough <- rough[r$check]
   }
 
   changed <- rtl <- integer()
@@ -172,12 +135,86 @@ slow_hosts <- function(x) {
   list(host = x, ip = ip, wide = which(wide), recast = recast)
 }
 
-# Labels of bytes a host may hold but for dots, "%" and upper-case ASCII,
-# none starting "xn--", the last not a number: names that need no step but
-# the Unicode mapping.
-plain_host <- local({
-  label <- paste0("[^.%A-Z", "/?#@:\\[\\]\\\\ \\x00-\\x1f\\x7f<>^|", "]++")
-  paste0("\\A(?:(?!xn--)", label, "\\.)*+(?!xn--|[0-9]++\\z|0x[0-9a-f]*+\\z)", label, "\\z")
+# Hosts of the strings that failed plain_host (URLs, capitals, "%", ...),
+# cut and percent-decoded, not yet mapped: `host`; `wide`, whether each
+# still holds a non-ASCII byte; `v6`, the rows of IPv6 literals (written as
+# browsers write them); `check`, the rows the host checks must still read.
+rough_hosts <- function(x, wide) {
+  # Most are URLs around a plain host, with no whitespace: one pass cuts
+  # those hosts out and gives "" for the others, which take every step.
+  host <- sub_text(plain_url, x, wide)
+  other <- which(!nzchar(host))
+  v6 <- integer()
+  if (length(other)) {
+    y <- x[other]
+    # As a browser's URL parser does before it reads anything: leading and
+    # trailing C0 controls and spaces go, and so do tabs and line breaks
+    # anywhere. A class alone finds the few candidates: it scans ten times
+    # as fast as the whole pattern.
+    ws <- which(grepl("[\\x00-\\x20]", y, perl = TRUE, useBytes = TRUE))
+    ws <- ws[grepl("\\A[\\x00-\\x20]|[\\x00-\\x20]\\z|[\\t\\n\\r]", y[ws], perl = TRUE,
+                   useBytes = TRUE)]
+    if (length(ws)) {
+      y[ws] <- gsub("\\A[\\x00-\\x20]+|[\\x00-\\x20]+\\z|[\\t\\n\\r]+", "", y[ws], perl = TRUE)
+    }
+    # URL delimiters and characters no host name may hold: one test finds
+    # them all.
+    special <- which(grepl(paste0("[", not_in_host, "]"), y, perl = TRUE, useBytes = TRUE))
+    if (length(special)) y[special] <- url_host(y[special], wide[other[special]])
+    # A host is percent-decoded before anything else reads it.
+    pct <- which(grepl("%", y, fixed = TRUE, useBytes = TRUE))
+    if (length(pct)) {
+      y[pct] <- percent_decode(y[pct])
+      wide[other[pct]] <- TRUE
+    }
+    # IPv6 literals ("[...]" from a URL) are mapped by no table.
+    v6 <- which(startsWith(y, "["))
+    if (length(v6)) {
+      ok <- is_ipv6(substr(y[v6], 2L, nchar(y[v6], "bytes") - 1L))
+      y[v6[!ok]] <- NA_character_
+      v6 <- v6[ok]
+      y[v6] <- ipv6_text(y[v6])
+    }
+    host[other] <- y
+    v6 <- other[v6]
+  }
+  # Cutting can drop non-ASCII bytes, decoding add them.
+  w <- which(wide)
+  if (length(w)) wide[w] <- has_non_ascii(host[w])
+  check <- setdiff(other, v6)
+  upper <- check[!wide[check] & grepl("[A-Z]", host[check], perl = TRUE, useBytes = TRUE)]
+  if (length(upper)) host[upper] <- lower_ascii(host[upper])
+  list(host = host, wide = wide, v6 = v6, check = check)
+}
+
+# sub() with replacement "\\1" over UTF-8 or ASCII strings (`wide`: which
+# are not ASCII). Byte-wise when all are ASCII; otherwise in characters,
+# the only way R marks the results UTF-8 (and as fast here).
+sub_text <- function(pattern, x, wide) {
+  sub(pattern, "\\1", x, perl = TRUE, useBytes = !any(wide))
+}
+
+# URL delimiters and the characters that end a host, as a class body: a
+# string with none of them is no URL. "%" is left to percent-decoding.
+not_in_host <- "/?#@:\\[\\]\\\\ \\x00-\\x1f\\x7f<>^|"
+
+# A label of bytes a host may hold but for dots, "%" and upper-case ASCII.
+plain_label <- paste0("[^.%A-Z", not_in_host, "]++")
+
+# Plain labels, none starting "xn--", the last not a number: names that
+# need no step but the Unicode mapping.
+plain_host <- paste0("\\A(?:(?!xn--)", plain_label, "\\.)*+",
+                     "(?!xn--|[0-9]++\\z|0x[0-9a-f]*+\\z)", plain_label, "\\z")
+
+# A URL (or a bare host) around a plain host, with no whitespace or
+# control character anywhere: group 1 is the host, and a string of any
+# other shape matches the last branch, with no group.
+plain_url <- local({
+  end <- "(?![^:/\\\\?#])"
+  paste0("\\A(?>(?:[A-Za-z][A-Za-z0-9+.-]*+://)?(?://)?(?:[^/\\\\?#@\\x00-\\x20]*+@)*+)",
+         "((?:(?!xn--)", plain_label, "\\.)*+",
+         "(?!xn--|[0-9]++", end, "|0x[0-9a-f]*+", end, ")", plain_label, ")",
+         "(?::[0-9]*+)?(?:[/\\\\?#][^\\x00-\\x20]*+)?\\z|\\A[\\s\\S]*+")
 })
 
 # A label in its ASCII form.
@@ -197,10 +234,6 @@ forbidden_in_host <- " \\x00-\\x1f\\x7f#%/:<>?@\\[\\\\\\]^|"
 # joined by single dots. Possessive and anchored: one reading per name.
 valid_host <- paste0("\\A[^.", forbidden_in_host, "]++(?:\\.[^.", forbidden_in_host, "]++)*+\\z")
 
-# URL delimiters and the characters that end a host, as a class body: a
-# string with none of them is no URL. "%" is left to percent-decoding.
-not_in_host <- "/?#@:\\[\\]\\\\ \\x00-\\x1f\\x7f<>^|"
-
 # The last label is a number (the trailing dot is gone by then).
 # Possessive and anchored: the engine reads each name once.
 ends_in_number <- "\\A(?:[^.]*+\\.)*+(?:[0-9]++|0x[0-9a-f]*+)\\z"
@@ -217,42 +250,30 @@ check_x <- function(x) {
   x
 }
 
-# The host of URL-like strings `x` (UTF-8 or ASCII; `wide`: which are not,
-# NULL to find out), NA where it holds a
-# character that ends a host where neither a port nor a path may follow
-# (a port that is not a number and whitespace among them) or an empty
-# label; one trailing dot is kept. An IPv6 literal keeps its brackets. A
+# The host of URL-like strings `x` (UTF-8 or ASCII; `wide`: which are not),
+# NA where it holds a character that ends a host where neither a port nor
+# a path may follow (a port that is not a number and whitespace among
+# them) or an empty label; one trailing dot is kept. An IPv6 literal keeps its brackets. A
 # string with a line break anywhere is no URL (a log record cut in two, say).
-url_host <- function(x, wide = NULL) {
-  # The match is the host itself: after an optional scheme, "//" and user
-  # info (up to the last "@"), before an optional port and the first "/",
-  # "\", "?" or "#". The host is labels joined by single dots, or an IPv6
-  # literal, and a character no label may hold, or an empty label, ends it
-  # where neither a port nor a path follows: such a string does not match
-  # at all. Atomic and possessive throughout: the engine never backtracks,
-  # so no other reading of a string is ever tried.
-  label <- paste0("[^.", not_in_host, "]++")
-  pattern <- paste0("\\A(?>(?:[A-Za-z][A-Za-z0-9+.-]*+://)?(?://)?(?:[^/\\\\?#@\\n]*+@)*+)",
-                    "\\K(?:\\[[0-9A-Fa-f:.]*+\\]|", label, "(?:\\.", label, ")*+\\.?+)",
-                    "(?=(?::[0-9]*+)?(?:[/\\\\?#][^\\n]*+)?\\z)")
-  at <- regexpr(pattern, x, perl = TRUE, useBytes = TRUE)
-  first <- as.integer(at)
-  first[first < 0L] <- NA_integer_
-  x[is.na(first)] <- NA_character_
-  last <- first + attr(at, "match.length") - 1L
-  # Only hosts that are not the whole string need a new one.
-  cut <- which(first > 1L | last < nchar(x, type = "bytes"))
-  # substr() counts characters: non-ASCII strings are matched again in
-  # characters, which costs less than cutting them as bytes.
-  chars <- if (is.null(wide)) cut[has_non_ascii(x[cut])] else cut[wide[cut]]
-  if (length(chars)) {
-    at <- regexpr(pattern, x[chars], perl = TRUE)
-    first[chars] <- at
-    last[chars] <- at + attr(at, "match.length") - 1L
-  }
-  if (length(cut)) x[cut] <- substr(x[cut], first[cut], last[cut])
-  x
+url_host <- function(x, wide = has_non_ascii(x)) {
+  host <- sub_text(url_pattern, x, wide)
+  host[!nzchar(host)] <- NA_character_
+  host
 }
+
+# Group 1 is the host: after an optional scheme, "//" and user info (up
+# to the last "@"), before an optional port and the first "/", "\\", "?"
+# or "#". The host is labels joined by single dots, or an IPv6 literal,
+# and a character no label may hold, or an empty label, ends it where
+# neither a port nor a path follows: such a string matches the last
+# branch, with no group. Atomic and possessive throughout: the engine
+# never backtracks, so no other reading of a string is ever tried.
+url_pattern <- local({
+  label <- paste0("[^.", not_in_host, "]++")
+  paste0("\\A(?>(?:[A-Za-z][A-Za-z0-9+.-]*+://)?(?://)?(?:[^/\\\\?#@\\n]*+@)*+)",
+         "(\\[[0-9A-Fa-f:.]*+\\]|", label, "(?:\\.", label, ")*+\\.?+)",
+         "(?::[0-9]*+)?(?:[/\\\\?#][^\\n]*+)?\\z|\\A[\\s\\S]*+")
+})
 
 # "%XX" sequences as the bytes they stand for; NA where the result is not
 # UTF-8 text. Other "%" signs stay, and make the host invalid later.
