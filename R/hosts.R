@@ -68,9 +68,16 @@ slow_hosts <- function(x) {
   # From here on every string is UTF-8, so byte-level patterns are exact
   # and skip R's per-string encoding checks.
 
-  # Most of these names are lower-case labels that only hold non-ASCII
+  # Most of these names are labels that only hold capitals or non-ASCII
   # letters: one pass finds the others.
   rough <- which(!grepl(plain_host, x, perl = TRUE, useBytes = TRUE))
+  # Capitals: the mapping folds those of non-ASCII names, chartr() the
+  # others'.
+  ascii <- !wide
+  ascii[rough] <- FALSE
+  ascii <- which(ascii)
+  upper <- ascii[grepl("[A-Z]", x[ascii], perl = TRUE, useBytes = TRUE)]
+  if (length(upper)) x[upper] <- lower_ascii(x[upper])
   v6 <- integer()
   if (length(rough)) {
     r <- rough_hosts(x[rough], wide[rough])
@@ -144,6 +151,15 @@ rough_hosts <- function(x, wide) {
   # those hosts out and gives "" for the others, which take every step.
   host <- sub_text(plain_url, x, wide)
   other <- which(!nzchar(host))
+  # Capitals are the commonest other reason, and lower-casing a whole
+  # string changes no host (scheme, user info and path are dropped; "%XX"
+  # reads either case): most strings are plain after it.
+  up <- other[grepl("[A-Z]", x[other], perl = TRUE, useBytes = TRUE)]
+  if (length(up)) {
+    x[up] <- lower_ascii(x[up])
+    host[up] <- sub_text(plain_url, x[up], wide[up])
+    other <- other[!nzchar(host[other])]
+  }
   v6 <- integer()
   if (length(other)) {
     y <- x[other]
@@ -201,10 +217,14 @@ not_in_host <- "/?#@:\\[\\]\\\\ \\x00-\\x1f\\x7f<>^|"
 # A label of bytes a host may hold but for dots, "%" and upper-case ASCII.
 plain_label <- paste0("[^.%A-Z", not_in_host, "]++")
 
-# Plain labels, none starting "xn--", the last not a number: names that
-# need no step but the Unicode mapping.
-plain_host <- paste0("\\A(?:(?!xn--)", plain_label, "\\.)*+",
-                     "(?!xn--|[0-9]++\\z|0x[0-9a-f]*+\\z)", plain_label, "\\z")
+# Labels that would be plain but for capitals, none starting "xn--", the
+# last not a number, in either case: names that need no step but
+# lower-casing and the Unicode mapping.
+plain_host <- local({
+  label <- paste0("[^.%", not_in_host, "]++")
+  paste0("\\A(?:(?![Xx][Nn]--)", label, "\\.)*+",
+         "(?![Xx][Nn]--|[0-9]++\\z|0[Xx][0-9A-Fa-f]*+\\z)", label, "\\z")
+})
 
 # A URL (or a bare host) around a plain host, with no whitespace or
 # control character anywhere: group 1 is the host, and a string of any

@@ -18,6 +18,11 @@ http://[2001:db8::1]:80/                         [2001:db8::1]
 http://10.0.0.1:8080/                            10.0.0.1
 1.2.3                                            1.2.0.3
 0x7f.1                                           127.0.0.1
+0X7F.1                                           127.0.0.1
+WWW.1.2.3                                        NA
+HTTP://0X7F.0.0.1:80/X                           127.0.0.1
+Mail.Live.COM.                                   mail.live.com
+XN--55QX5D.Cn:8080                               xn--55qx5d.cn
 example.com:abc                                  NA
 <empty>                                          NA
 .                                                NA
