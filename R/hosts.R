@@ -358,12 +358,20 @@ map_unicode <- function(x) {
   hit <- which(stringi::stri_detect_charclass(x, unicode_suspect) | startsWith(x, "\ufeff"))
   changed <- rtl <- integer()
   if (length(hit)) {
-    before <- x[hit]
-    x[hit] <- map_unicode_rows(before)
-    # Most of them are names with combining marks that the mapping leaves
-    # as they were: only the others need the host checks again.
-    changed <- hit[!(x[hit] == before) %in% TRUE]
-    rtl <- hit[stringi::stri_detect_regex(x[hit], rtl_char) %in% TRUE]
+    y <- x[hit]
+    # A right-to-left letter alone changes nothing: such names are only
+    # checked, the others mapped.
+    map <- which(stringi::stri_detect_charclass(y, unicode_changing) | startsWith(y, "\ufeff"))
+    if (length(map)) {
+      before <- y[map]
+      y[map] <- map_unicode_rows(before)
+      # Most of them are names with combining marks that the mapping leaves
+      # as they were: only the others need the host checks again.
+      diff <- map[!(y[map] == before) %in% TRUE]
+      x[hit[diff]] <- y[diff]
+      changed <- hit[diff]
+    }
+    rtl <- hit[stringi::stri_detect_charclass(y, rtl_char) %in% TRUE]
   }
   # `changed`: the rows that changed (or became NA); `rtl`: the rows with a
   # right-to-left letter or an Arabic digit.
@@ -447,11 +455,13 @@ unicode_disallowed <- paste0("[", unicode_disallowed_set, "]|(?<!\\p{ccc=9})[\\u
 
 # What the mapping may change or refuse, as an ICU set: a code point
 # NFKC_Casefold changes or that may compose with its neighbours, U+3002, a
-# disallowed code point, a combining mark (which may start a label); and
-# what the bidi rule looks at. (A set alone: ICU tests one twice as fast as
-# a pattern.)
-unicode_suspect <- paste0("[\\p{CWKCF}\\p{NFKC_QC=N}\\p{NFKC_QC=M}\\u3002\\p{M}",
-                          "\\p{bc=R}\\p{bc=AL}\\p{bc=AN}", unicode_disallowed_set, "]")
+# disallowed code point, a combining mark (which may start a label). (A set
+# alone: ICU tests one twice as fast as a pattern.)
+unicode_changing <- paste0("[\\p{CWKCF}\\p{NFKC_QC=N}\\p{NFKC_QC=M}\\u3002\\p{M}",
+                           unicode_disallowed_set, "]")
+
+# The same, and what the bidi rule looks at.
+unicode_suspect <- paste0("[", unicode_changing, rtl_char, "]")
 
 # Every "xn--" label of mapped names decoded, the other labels as they are;
 # NA where such a label is not the ASCII form of a mapped label. A label
