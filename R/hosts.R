@@ -26,8 +26,11 @@ hosts <- function(x) {
   # full-length temporaries to collect afterwards.
   todo <- grep(clean_host, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
   if (!length(todo)) return(out)
-  slow <- slow_hosts(x[todo])
-  out$host[todo] <- slow$host
+  # URL batches hold no clean name: every full-length copy avoided is
+  # garbage collection time saved.
+  every <- length(todo) == length(x)
+  slow <- slow_hosts(if (every) x else x[todo])
+  if (every) out$host <- slow$host else out$host[todo] <- slow$host
   out$ip <- todo[slow$ip]
   out$wide <- todo[slow$wide]
   out$recast <- list(rows = todo[slow$recast$rows], key = slow$recast$key)
@@ -70,19 +73,28 @@ slow_hosts <- function(x) {
 
   # Most of these names are labels that only hold capitals or non-ASCII
   # letters: one pass finds the others.
-  rough <- which(!grepl(plain_host, x, perl = TRUE, useBytes = TRUE))
-  # Capitals: the mapping folds those of non-ASCII names, chartr() the
-  # others'.
-  ascii <- !wide
-  ascii[rough] <- FALSE
-  ascii <- which(ascii)
-  upper <- ascii[grepl("[A-Z]", x[ascii], perl = TRUE, useBytes = TRUE)]
-  if (length(upper)) x[upper] <- lower_ascii(x[upper])
+  rough <- grep(plain_host, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
+  every <- length(rough) == length(x)
+  if (!every) {
+    # Capitals: the mapping folds those of non-ASCII names, chartr() the
+    # others'.
+    ascii <- !wide
+    ascii[rough] <- FALSE
+    ascii <- which(ascii)
+    upper <- ascii[grepl("[A-Z]", x[ascii], perl = TRUE, useBytes = TRUE)]
+    if (length(upper)) x[upper] <- lower_ascii(x[upper])
+  }
   v6 <- integer()
-  if (length(rough)) {
+  if (every) {
+    r <- rough_hosts(x, wide)
+    x <- r$host
+    wide <- r$wide
+  } else if (length(rough)) {
     r <- rough_hosts(x[rough], wide[rough])
     x[rough] <- r$host
     wide[rough] <- r$wide
+  }
+  if (length(rough)) {
     v6 <- rough[r$v6]
     rough <- rough[r$check]
   }
@@ -138,7 +150,7 @@ slow_hosts <- function(x) {
       recast <- list(rows = recast$rows[keep], key = recast$key[keep])
     }
   }
-  wide[is.na(x)] <- FALSE
+  if (anyNA(x)) wide[is.na(x)] <- FALSE
   list(host = x, ip = ip, wide = which(wide), recast = recast)
 }
 

@@ -321,8 +321,7 @@ suffix_from <- function(h, start) {
   out <- h$host
   # Every large temporary costs garbage collection time: vectors are only
   # copied where something changes.
-  none <- which(is.na(start))
-  if (length(none)) out[none] <- NA_character_
+  if (anyNA(start)) out[is.na(start)] <- NA_character_
   part <- which(start > 1L)
   if (length(part)) {
     out[part] <- substring_bytes(h$host[part], start[part], NA, wide_in(h, part))
@@ -356,7 +355,9 @@ between <- function(h, first, last) {
 # within `part`.
 wide_in <- function(h, part) {
   if (!length(h$wide)) return(integer())
-  mask <- logical(length(h$host))
-  mask[h$wide] <- TRUE
-  which(mask[part])
+  # Both are increasing: no full-length mask needed.
+  at <- findInterval(h$wide, part)
+  found <- at > 0L
+  at <- at[found]
+  at[part[at] == h$wide[found]]
 }
