@@ -39,10 +39,16 @@ hosts <- function(x) {
 
 # Lower-case ASCII labels of letters, digits, '-' and '_' joined by single
 # dots, none starting "xn--", the last not a number (in decimal, or "0x" and
-# hex digits): names the matcher can take as they are. \z, since $ would
-# also match before a final newline.
-clean_host <- paste0("\\A(?:(?!xn--)[a-z0-9_-]++\\.)*+",
-                     "(?!xn--|[0-9]++\\z|0x[0-9a-f]*+\\z)[a-z0-9_-]++\\z")
+# hex digits): names the matcher can take as they are. Every name read
+# costs here, so the tests are the cheapest found: each label's first
+# byte keeps out "xn--" and a hex last label, and the name's last byte
+# keeps out a decimal one (and, with it, the few names ending in a digit,
+# which the slow steps answer all the same). \z, since $ would also match
+# before a final newline.
+clean_host <- local({
+  start <- "(?:[a-wyz1-9_-]|x(?!n--)|0(?!x[0-9a-f]*+\\z))[a-z0-9_-]*+"
+  paste0("\\A", start, "(?:\\.", start, ")*+(?<![0-9])\\z")
+})
 
 # hosts() for the names that failed the clean pattern; positions are into `x`.
 slow_hosts <- function(x) {

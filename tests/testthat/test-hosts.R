@@ -147,6 +147,19 @@ browser_hosts <- function() {
   t
 }
 
+test_that("the clean-name screen passes only names the full steps keep as they are", {
+  set.seed(3)
+  parts <- c("a", "b", "f", "x", "n", "-", "_", "0", "1", "9", ".", "..", "xn--", "0x", "A")
+  x <- vapply(sample(1:8, 20000, replace = TRUE),
+              function(n) paste(sample(parts, n, replace = TRUE), collapse = ""), "")
+  clean <- grepl(vorn:::clean_host, x, perl = TRUE)
+  expect_gt(sum(clean), 1000)
+  slow <- vorn:::slow_hosts(x[clean])
+  expect_identical(slow$host, x[clean])
+  expect_length(slow$ip, 0)
+  expect_length(slow$recast$rows, 0)
+})
+
 test_that("names get the answers a browser's host gets", {
   t <- browser_hosts()
   m <- bundled_matcher()
