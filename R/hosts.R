@@ -160,7 +160,7 @@ slow_hosts <- function(x) {
   list(host = x, ip = ip, wide = which(wide), recast = recast)
 }
 
-# Hosts of the strings that failed plain_host (URLs, capitals, "%", ...),
+# Hosts of the strings that failed plain_host (URLs, "%", "xn--", ...),
 # cut and percent-decoded, not yet mapped: `host`; `wide`, whether each
 # still holds a non-ASCII byte; `v6`, the rows of IPv6 literals (written as
 # browsers write them); `check`, the rows the host checks must still read.
@@ -169,8 +169,8 @@ rough_hosts <- function(x, wide) {
   # those hosts out and gives "" for the others, which take every step.
   host <- sub_text(plain_url, x, wide)
   other <- which(!nzchar(host))
-  # Capitals are the commonest other reason, and lower-casing a whole
-  # string changes no host (scheme, user info and path are dropped; "%XX"
+  # Capitals in the host are the commonest other reason, and lower-casing
+  # a whole string changes no host (scheme, user info and path are dropped; "%XX"
   # reads either case): most strings are plain after it.
   up <- other[grepl("[A-Z]", x[other], perl = TRUE, useBytes = TRUE)]
   if (length(up)) {
