@@ -170,8 +170,8 @@ rough_hosts <- function(x, wide) {
   host <- sub_text(plain_url, x, wide)
   other <- which(!nzchar(host))
   # Capitals in the host are the commonest other reason, and lower-casing
-  # a whole string changes no host (scheme, user info and path are dropped; "%XX"
-  # reads either case): most strings are plain after it.
+  # a whole string changes no host (scheme, user info and path are
+  # dropped; "%XX" reads either case): most strings are plain after it.
   up <- other[grepl("[A-Z]", x[other], perl = TRUE, useBytes = TRUE)]
   if (length(up)) {
     x[up] <- lower_ascii(x[up])
@@ -216,6 +216,7 @@ rough_hosts <- function(x, wide) {
   w <- which(wide)
   if (length(w)) wide[w] <- has_non_ascii(host[w])
   check <- setdiff(other, v6)
+  # Capitals that percent-decoding made.
   upper <- check[!wide[check] & grepl("[A-Z]", host[check], perl = TRUE, useBytes = TRUE)]
   if (length(upper)) host[upper] <- lower_ascii(host[upper])
   list(host = host, wide = wide, v6 = v6, check = check)
@@ -291,8 +292,9 @@ check_x <- function(x) {
 # The host of URL-like strings `x` (UTF-8 or ASCII; `wide`: which are not),
 # NA where it holds a character that ends a host where neither a port nor
 # a path may follow (a port that is not a number and whitespace among
-# them) or an empty label; one trailing dot is kept. An IPv6 literal keeps its brackets. A
-# string with a line break anywhere is no URL (a log record cut in two, say).
+# them) or an empty label; one trailing dot is kept. An IPv6 literal keeps
+# its brackets. A string with a line break anywhere is no URL (a log record
+# cut in two, say).
 url_host <- function(x, wide = has_non_ascii(x)) {
   host <- sub_text(url_pattern, x, wide)
   host[!nzchar(host)] <- NA_character_
