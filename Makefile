@@ -16,7 +16,7 @@ PKG_FILES := DESCRIPTION NAMESPACE $(shell find R src inst man -type f \
 FORMAT_FILES := $(wildcard src/*.cpp src/*.h fuzz/*.cpp fuzz/*.h \
   bench/*.cpp bench/*.c)
 
-.PHONY: deps apt install demo test bench bench-against bench-walk valgrind memcheck check \
+.PHONY: deps apt install demo test bench bench-against bench-kinds bench-walk valgrind memcheck check \
   sanitize format format-check slurm-test test-locales
 
 deps:
@@ -58,6 +58,11 @@ bench: install
 # registrable_domain() against an earlier commit, in pairs in one process.
 bench-against: install
 	bash bench/against.sh $(REF)
+
+# registrable_domain() per kind of name (IP addresses, punycode, URLs, ...)
+# against plain names, in one run.
+bench-kinds: install
+	$(R) bench/kinds.R
 
 # The native walk alone, outside R: steadier than any figure taken in R.
 bench-walk: install

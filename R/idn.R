@@ -22,21 +22,28 @@
 #' sites <- registrable_domain(c("www.münchen.de", "xn--mnchen-3ya.de", "a.b.example.com"))
 #' table(domain_to_unicode(sites))
 domain_to_ascii <- function(x) {
-  idn_form(x, ascii_labels, non_ascii_byte)
+  idn_form(x, function(h) {
+    wide <- which(has_non_ascii(h$host))
+    if (length(wide)) h$host[wide] <- ascii_labels(h$host[wide])
+    h$host
+  })
 }
 
 #' @rdname domain_to_ascii
 #' @export
 domain_to_unicode <- function(x) {
-  idn_form(x, unicode_labels, "(?:\\A|\\.)xn--")
+  idn_form(x, function(h) {
+    h$host[h$recast$rows] <- h$recast$key
+    h$host
+  })
 }
 
-# The hosts of `x` with the labels that match `pattern` converted.
-idn_form <- function(x, convert, pattern) {
+# `form` of the hosts of `x`, each distinct input answered once.
+idn_form <- function(x, form) {
   keep_names <- names(x)
-  out <- hosts(check_x(x))$host
-  todo <- which(grepl(pattern, out, perl = TRUE, useBytes = TRUE))
-  if (length(todo)) out[todo] <- convert(out[todo])
+  inputs <- distinct_inputs(x)
+  out <- form(hosts(inputs$values))
+  if (!is.null(inputs$index)) out <- out[inputs$index]
   names(out) <- keep_names
   out
 }

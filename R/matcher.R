@@ -95,7 +95,6 @@ check_keys <- function(key) {
 }
 
 key_problem <- function(key, folded) {
-  if (is.na(folded)) return("it is no host name")
   if (!nzchar(key)) return("it is empty")
   if (grepl("*", key, fixed = TRUE)) {
     return("'*' in a key (a wildcard rule has kind \"wildcard\" and the key below its '*')")
@@ -107,7 +106,10 @@ key_problem <- function(key, folded) {
   if (startsWith(key, ".") || grepl("..", key, fixed = TRUE)) {
     return("an empty label")
   }
-  "a character no host name holds"
+  if (grepl(paste0("[", host_forbidden, "]"), key, perl = TRUE, useBytes = TRUE)) {
+    return("a character no host name holds")
+  }
+  "it is no host name"
 }
 
 build_handle <- function(rules) {

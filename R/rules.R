@@ -317,7 +317,7 @@ ascii_space <- "[ \\t\\n\\x0b\\f\\r]"
 # Labels hold anything but dots, '*' and the characters no host name holds
 # (whitespace, controls, URL delimiters: an HTML page or a JSON body is no
 # list); a rule may start with "!" (exception) or "*." (wildcard), once.
-rule_label <- paste0("[^.*", not_in_host, "]+")
+rule_label <- paste0("[^.*", host_forbidden, "]+")
 valid_rule_pattern <- paste0("^(?:!|\\*\\.)?(?!!)", rule_label, "(?:\\.", rule_label, ")*$")
 # A key: a rule without its wildcard or exception mark (psl_matcher()).
 valid_key_pattern <- paste0("^", rule_label, "(?:\\.", rule_label, ")*$")

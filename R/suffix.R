@@ -227,8 +227,8 @@ match_hosts <- function(handle, h, filter, columns) {
     # label to the form the answers are cut from.
     r <- native_match(handle, h$recast$key, filter)
     for (col in columns) {
-      res[[col]][rows] <- if (col == "section") {
-        r$section
+      res[[col]][rows] <- if (col %in% c("section", "kind")) {
+        r[[col]]
       } else {
         carry_positions(h$recast$key, r[[col]], h$host[rows])
       }
@@ -241,17 +241,29 @@ match_hosts <- function(handle, h, filter, columns) {
 }
 
 # Byte positions `pos` of label starts in names `from`, as the byte positions
-# of the same labels in names `to` (the same labels in another form).
+# of the same labels in names `to` (the same labels in another form): the
+# label's number is the count of dots before it in `from`, and its start in
+# `to` follows the dot of that number there. All names at once.
 carry_positions <- function(from, pos, to) {
-  label_starts <- function(x) {
-    lapply(gregexpr(".", x, fixed = TRUE, useBytes = TRUE),
-           function(d) c(1L, if (d[1] > 0L) as.integer(d) + 1L))
+  dots <- function(x) {
+    d <- gregexpr(".", x, fixed = TRUE, useBytes = TRUE)
+    at <- unlist(d, use.names = FALSE)
+    owner <- rep.int(seq_along(x), lengths(d))
+    # A name with no dot has the one answer -1.
+    found <- at > 0L
+    n <- tabulate(owner[found], length(x))
+    list(at = at[found], owner = owner[found], before = cumsum(n) - n)
   }
-  a <- label_starts(from)
-  b <- label_starts(to)
-  vapply(seq_along(pos), function(i) {
-    if (is.na(pos[i])) NA_integer_ else b[[i]][match(pos[i], a[[i]])]
-  }, 0L)
+  a <- dots(from)
+  b <- dots(to)
+  out <- rep(NA_integer_, length(pos))
+  ok <- which(!is.na(pos))
+  if (!length(ok)) return(out)
+  # Dots of all names in one sorted vector of (name, position) keys.
+  span <- 2^31
+  label <- findInterval(ok * span + pos[ok] - 1, a$owner * span + a$at) - a$before[ok]
+  out[ok] <- ifelse(label == 0L, 1L, b$at[pmax(b$before[ok] + label, 1L)] + 1L)
+  out
 }
 
 # Long batches go to the matcher in chunks, so that R can act on a user

@@ -1,14 +1,17 @@
 // Writes tests/testthat/fixtures/browser-hosts.tsv: names as people write
 // them, with the public suffix and registrable domain a browser's host
-// gives them. node's URL parser (WHATWG hosts, UTS #46) makes the host;
+// gives them. The URL Standard's reference implementation (npm whatwg-url
+// 17.0.0, whose tr46 6.0.0 holds Unicode 17.0) makes the host;
 // libpsl's `psl` tool answers for it under each list given, and only names
 // on whose answers all the lists agree are kept. The answers are then
 // written in the user's form after mapping: labels the user wrote as
 // "xn--" stay ASCII, the others Unicode.
-//   node tools/host-table.js LIST.dat [LIST2.dat ...]
+//   npm install --prefix /tmp/ref whatwg-url@17.0.0
+//   NODE_PATH=/tmp/ref/node_modules node tools/host-table.js LIST.dat [LIST2.dat ...]
 // Run while writing the table, never by the tests.
 const { execFileSync } = require("child_process");
-const url = require("url");
+const { URL } = require("whatwg-url");
+const tr46 = require("tr46");
 const fs = require("fs");
 
 const names = [
@@ -48,8 +51,21 @@ const names = [
   ["a.xn--od0alg.xn--j6w193g", "ASCII form"], ["a.\u500b\u4eba.\u9999\u6e2f", "Unicode form"],
   ["XN--55QX5D.CN", "upper-case ASCII form"], ["www.xn--lesund-hua.no", "ASCII form"],
   ["shop.xn--mnchen-3ya.de", "ASCII form below a plain rule"],
-  ["xn--a.com", "invalid punycode"], ["a.xn--.com", "empty punycode"],
-  ["xn--tda.com", "ASCII form of a mapped label"],
+  ["xn--a.com", "invalid punycode, all ASCII"], ["a.xn--.com", "empty punycode, all ASCII"],
+  ["xn--tda.com", "ASCII form of a mapped label"], ["a.xn--ab-j1t.com", "bad punycode, all ASCII"],
+  ["xn--a-ecp.ru", "punycode of an invalid label"], ["xn--ab-.com", "punycode, no digits"],
+  ["\u00e0.xn--ab-j1t.com", "bad punycode beside Unicode"],
+  // Joiners and the bidi rule, on every label of a name written right to left.
+  ["www.\u0646\u0627\u0645\u0647\u200c\u0627\u06cc.\u0627\u06cc\u0631\u0627\u0646", "ZWNJ between joining letters"],
+  ["\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645.ir", "ZWNJ in a Persian word"],
+  ["www.xn--mgba3gch31f060k.xn--mgba3a4f16a", "ZWNJ, ASCII form"],
+  ["a\u200cb.com", "ZWNJ between Latin letters"], ["\u0915\u094d\u200d\u0937.com", "ZWJ after a virama"],
+  ["0\u00e0.\u05d0", "bidi: LTR label starting with a digit"], ["1\u05d0.com", "bidi: RTL label starting with a digit"],
+  ["x\u0661y.com", "bidi: Arabic digit in an LTR label"], ["0otxk.\u0627\u0628\u0648\u0638\u0628\u064a", "bidi: digit first beside RTL"],
+  ["\u05d0\u05d1.co.il", "bidi: Hebrew label"], ["\u05d0\u05d11.co.il", "bidi: RTL label ending in a digit"],
+  // Composition and Unicode 15.1+.
+  ["<\u0338.com", "< and a combining long solidus"], [">\u0338.example.com", "> and a combining long solidus"],
+  ["FA\u1e9e.de", "capital sharp s, Unicode 15.1"], ["\u04c0.com", "palochka, Unicode 15.1"],
   // IP addresses, as browsers read them.
   ["10.0.0.1", "IPv4"], ["0x7f.1", "IPv4 in hex, two parts"], ["1.2.3.0x10", "IPv4 hex part"],
   ["4294967295", "IPv4 as one number"], ["017.0.0.1", "IPv4 octal"], ["192.168.0.1.", "IPv4, trailing dot"],
@@ -61,7 +77,12 @@ const names = [
   ["a%2eb.co.uk", "percent-encoded dot"], ["a%C3%A5.no", "percent-encoded UTF-8"],
   ["a%zz.com", "stray percent"], ["a%ff.com", "percent-encoded non-UTF-8"],
   ["http://a.example.com\\x", "backslash ends the host"], ["a'b.example.com", "apostrophe"],
-  ["a^b.com", "caret"]
+  ["a^b.com", "caret"],
+  // URL forms.
+  ["https:/www.example.com/path", "one slash"], ["http:\\\\news.bbc.co.uk", "backslashes"],
+  ["https:www.example.com", "no slashes"], ["http:///www.example.com", "three slashes"],
+  ["http://example.com:65536/", "port too big"], ["http://example.com:65535/", "largest port"],
+  ["https://0000000000000000000000000000000000000000177.0.0.1", "IPv4 with a long zero prefix"]
 ];
 
 const lists = process.argv.slice(2);
@@ -78,7 +99,7 @@ const esc = s => s === null ? "NA" : Array.from(s).map(c => {
 const rows = ["input\tpublic_suffix\tregistrable_domain\tnote"];
 for (const [input, note] of names) {
   let host = null;
-  const withScheme = /^[a-z][a-z0-9+.-]*:\/\//i.test(input) ? input : "http://" + input;
+  const withScheme = /^(?:https?|wss?|ftp):|^[a-z][a-z0-9+.-]*:\/\//i.test(input) ? input : "http://" + input;
   try { host = new URL(withScheme).hostname; } catch (e) {}
   let ps = null, rd = null;
   if (host !== null && !/^[0-9.]+$|^\[/.test(host)) {
@@ -88,12 +109,12 @@ for (const [input, note] of names) {
       console.error("lists disagree, left out: " + input); continue;
     }
     // The user's labels after mapping: as written where written "xn--".
-    const written = input.replace(/^[a-z]+:\/\/|[\/\\?#:].*$/gi, "").normalize("NFKC")
+    const written = input.replace(/^[a-z]+:[\/\\]*|[\/\\?#:].*$/gi, "").normalize("NFKC")
       .toLowerCase().split(/[.\u3002\uff0e\uff61]/).filter(l => l !== "");
     const ascii = host.split(".");
     const mine = ascii.map((l, i) => {
       const w = written[written.length - ascii.length + i] || "";
-      return w.startsWith("xn--") ? l : url.domainToUnicode(l);
+      return w.startsWith("xn--") ? l : tr46.toUnicode(l, { checkBidi: true, checkJoiners: true }).domain;
     });
     const tail = s => s === "(null)" ? null : mine.slice(-s.split(".").length).join(".");
     [ps, rd] = [tail(answers[0][0]), tail(answers[0][1])];

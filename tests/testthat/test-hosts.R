@@ -38,6 +38,17 @@ a'b{c}.example.com                               a'b{c}.example.com
 a^b.com                                          NA
 a%41.example.com                                 aa.example.com
 a%4.example.com                                  NA
+https:/www.example.com/path                      www.example.com
+http:\\\\news.bbc.co.uk                            news.bbc.co.uk
+https:www.example.com                            www.example.com
+HTTPS:\\/\\www.example.com                         www.example.com
+http:///www.example.com                          www.example.com
+ftp:files.example.org                            files.example.org
+http://example.com:65535/                        example.com
+http://example.com:0000000000080/                example.com
+http://example.com:65536/                        NA
+example.com:99999                                NA
+https://0000000000000000000000000000000000000000177.0.0.1 127.0.0.1
 ")
   got <- host_parts(cases$input, matcher = bundled_matcher())$host
   expect_identical(got, cases$host)
@@ -61,18 +72,30 @@ test_that("URL hosts agree with a step-by-step model on random strings", {
   # The model takes the URL apart one piece at a time; the package does it
   # in one pass that must never read a string another way.
   model <- function(x) {
-    if (grepl("\n", x, fixed = TRUE)) return(NA_character_)
-    x <- sub("^[A-Za-z][A-Za-z0-9+.-]*://", "", x)
-    x <- sub("^//", "", x)
+    special <- "^(?i:https?|wss?|ftp):"
+    if (grepl(special, x, perl = TRUE)) {
+      x <- sub("^[/\\\\]*", "", sub(special, "", x, perl = TRUE))
+    } else {
+      x <- sub("^[A-Za-z][A-Za-z0-9+.-]*://", "", x)
+      x <- sub("^//", "", x)
+    }
     x <- sub("[/\\\\?#].*$", "", x)
     x <- sub("^.*@", "", x)
-    if (startsWith(x, "[")) {
-      x <- sub(":[0-9]*$", "", x)
-      return(if (grepl("^\\[[0-9A-Fa-f:.]*\\]$", x)) x else NA_character_)
+    port_ok <- function(p) {
+      grepl("^[0-9]*$", p) && (!nzchar(p) || as.numeric(sub("^0+", "0", p)) <= 65535)
     }
-    if (grepl(":.*:", x)) return(NA_character_)
-    x <- sub(":[0-9]*$", "", x)
-    if (grepl("[\\[\\]: \\x00-\\x1f\\x7f<>\\\\^|]", x, perl = TRUE)) return(NA_character_)
+    if (startsWith(x, "[")) {
+      host <- sub("\\].*$", "]", x)
+      rest <- substring(x, nchar(host) + 1L)
+      ok <- grepl("^\\[[^]]*\\]$", host) && (!nzchar(rest) ||
+        (startsWith(rest, ":") && port_ok(substring(rest, 2L))))
+      return(if (ok) host else NA_character_)
+    }
+    if (grepl(":", x, fixed = TRUE)) {
+      if (!port_ok(sub("^[^:]*:", "", x))) return(NA_character_)
+      x <- sub(":.*$", "", x)
+    }
+    if (grepl("[\\[\\] \\x00-\\x1f\\x7f]", x, perl = TRUE)) return(NA_character_)
     # Empty labels: all but one trailing dot.
     if (!grepl("^[^.]+(\\.[^.]+)*\\.?$", x)) NA_character_ else x
   }
@@ -105,25 +128,23 @@ test_that("URL hosts agree with a step-by-step model on random strings", {
     x <- percent_decoded(x)
     if (is.na(x) || !validUTF8(x)) return(NA_character_)
     Encoding(x) <- "UTF-8"
-    x <- vorn:::map_names(x)
-    if (is.na(x)) return(x)
-    x <- sub("\\.$", "", x)
-    if (grepl("[ \\x00-\\x1f\\x7f#%/:<>?@\\[\\\\\\]^|]|^\\.|\\.\\.|\\.$|^$", x, perl = TRUE)) {
-      return(NA_character_)
-    }
-    if (grepl("(^|\\.)([0-9]+|0x[0-9a-f]*)$", x)) {
-      return(if (vorn:::is_ipv4(x)) vorn:::ipv4_text(x) else NA_character_)
-    }
-    x
+    # The domain steps are checked against Unicode's and the URL
+    # Standard's tables elsewhere.
+    read_names(x)$host
   }
   set.seed(11)
   alphabet <- c("a", "B", ".", ":", "/", "?", "#", "@", "[", "]", "1", "8", " ", "\t",
                 "\n", "\r", "-", "+", "\u00fc", "\u516c", "//", "://", "http://", "x@",
-                "\\", "%41", "%2e", "%", "\uff21", "\u3002", "\u00ad", "\u00a0", "xn--", "0x")
+                "\\", "%41", "%2e", "%", "\uff21", "\u3002", "\u00ad", "\u00a0", "xn--", "0x",
+                "https:", "HTTP:/", "ws:\\", ":65536", ":080", "<", "\u0338")
   x <- vapply(sample(0:12, 20000, replace = TRUE),
               function(n) paste(sample(alphabet, n, replace = TRUE), collapse = ""), "")
   x <- enc2utf8(x)
-  expect_identical(vorn:::url_host(x), vapply(x, model, "", USE.NAMES = FALSE))
+  # Empty labels are refused by the domain steps; the URL pattern may leave
+  # them to those.
+  labelled <- function(h) replace(h, !grepl("^[^.]+(\\.[^.]+)*\\.?$", h), NA)
+  expect_identical(labelled(url_hosts(trim_input(x), has_non_ascii(x))),
+                   labelled(vapply(trim_input(x), model, "", USE.NAMES = FALSE)))
   # Bracketed hosts are told apart by the IPv6 reader, which the model
   # leaves alone.
   got <- vorn:::hosts(x)$host
@@ -154,7 +175,7 @@ test_that("the clean-name screen passes only names the full steps keep as they a
               function(n) paste(sample(parts, n, replace = TRUE), collapse = ""), "")
   clean <- grepl(vorn:::clean_host, x, perl = TRUE)
   expect_gt(sum(clean), 1000)
-  slow <- vorn:::slow_hosts(x[clean])
+  slow <- read_hosts(x[clean])
   expect_identical(slow$host, x[clean])
   expect_length(slow$ip, 0)
   expect_length(slow$recast$rows, 0)
@@ -219,8 +240,12 @@ test_that("the table holds in the C, C.UTF-8 and Turkish locales", {
 })
 
 test_that("IP addresses are told from names before any rule is consulted", {
-  # A list with numeric rules: an address still has no suffix.
-  m <- psl_matcher(psl_rules(text = c("1", "0x10", "com", "*.0.1")))
+  # No rule can name an address: numeric keys are refused, naming the row.
+  for (key in c("1", "0x10", "1.2.3.4", "*.0.1")) {
+    expect_error(psl_rules(text = c("com", key)), "^text:2: invalid rule .*: no host name can hold it",
+                 class = "vorn_error_list", label = key)
+  }
+  m <- psl_matcher(psl_rules(text = c("com", "*.com")))
   x <- c("10.0.0.1", "1.2.3.0x10", "0x7f.1", "[::1]", "a.1", "x.com", "1.com")
   expect_identical(registrable_domain(x, matcher = m),
                    c(NA, NA, NA, NA, NA, "x.com", "1.com"))
@@ -256,7 +281,12 @@ test_that("rule keys are mapped as host names are, in every locale", {
   # (The C locale shows the rule's non-ASCII character escaped.)
   expect_error(psl_rules(text = c("com", "a\u00a0b.com")),
                "^text:2: invalid rule 'a.+b\\.com': no host name can hold it\\.$")
-  expect_error(psl_rules(text = "xn--a.com"), "invalid rule 'xn--a.com'", fixed = TRUE)
+  # An all-ASCII key is read as an all-ASCII host is: lower-cased, not
+  # decoded, so "xn--" keys that don't decode still meet their hosts.
+  bad_puny <- psl_matcher(psl_rules(text = "XN--A.com"))
+  expect_identical(registrable_domain(c("www.xn--a.com", "a.b.XN--A.COM"), matcher = bad_puny),
+                   c("www.xn--a.com", "b.xn--a.com"))
+  expect_error(psl_rules(text = "\u00e0.xn--a.com"), "invalid rule", class = "vorn_error_list")
   m <- psl_matcher(rules)
   expect_identical(public_suffix(c("x.\u00d6BB.AT", "x.ex.example", "x.STRASSE.DE"), matcher = m),
                    c("\u00f6bb.at", "ex.example", "strasse.de"))

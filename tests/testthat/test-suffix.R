@@ -87,14 +87,14 @@ test_that("parts are cut by characters wherever the non-ASCII ones sit", {
   m <- bundled_matcher()
   # Non-ASCII left of, inside and right of each cut, and a mapped
   # character that changes its byte length (U+0130 becomes "i" and a
-  # combining dot, as browsers map it; U+1E9E becomes "ss").
+  # combining dot, as browsers map it; U+1E9E becomes the two-byte "\u00df").
   x <- c("\u00f8.b.\u516c\u53f8.cn", "a.\u00f8.com", "\u00e9.\u00f8.co.uk",
          "www.m\u00fcnchen.de", "a.b.\u0130.com", "x.y.z\u00e9.com.cn", "\u1e9e.\u1e9e.com")
   got <- host_parts(x, matcher = m)
-  expect_identical(got$subdomain, c("\u00f8", "a", "\u00e9", "www", "a.b", "x.y", "ss"))
+  expect_identical(got$subdomain, c("\u00f8", "a", "\u00e9", "www", "a.b", "x.y", "\u00df"))
   expect_identical(got$registrable_domain,
                    c("b.\u516c\u53f8.cn", "\u00f8.com", "\u00f8.co.uk",
-                     "m\u00fcnchen.de", "i\u0307.com", "z\u00e9.com.cn", "ss.com"))
+                     "m\u00fcnchen.de", "i\u0307.com", "z\u00e9.com.cn", "\u00df.com"))
   expect_identical(got$public_suffix,
                    c("\u516c\u53f8.cn", "com", "co.uk", "de", "com", "com.cn", "com"))
   expect_identical(Encoding(got$subdomain[c(1, 3)]), c("UTF-8", "UTF-8"))

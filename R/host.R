@@ -1,0 +1,223 @@
+# From what users hold (host names, URLs) to the host the URL Standard's
+# parser sees, in its order of steps:
+#   1. text: strings in UTF-8 (as_utf8());
+#   2. the host of a URL, input trimmed (url.R);
+#   3. an IPv6 literal in brackets is read as one (ip.R), else
+#   4. percent-decoded (url.R);
+#   5. domain to ASCII: an all-ASCII host is lower-cased, any other is
+#      processed by UTS #46 (idna.R), and may hold no forbidden domain code
+#      point;
+#   6. a host that ends in a number is an IPv4 address or nothing (ip.R);
+#   7. vorn's own checks: one trailing dot dropped, no empty label.
+# Names stay in the form they were written, after mapping: Unicode labels
+# stay Unicode, "xn--" labels ASCII. The matching form decodes every
+# "xn--" label that decodes to a valid label (unicode_form()), so that a
+# name in either form, or mixed, meets rules in either form.
+
+# The URL Standard's forbidden domain code points, as a class body: C0
+# controls, space, # % / : < > ? @ [ \ ] ^ | and DEL. Names and rule keys
+# share them.
+host_forbidden <- " \\x00-\\x1f\\x7f#%/:<>?@\\[\\\\\\]^|"
+
+# Hosts of `x`, a plain character vector:
+# - `host`: each host, after mapping; NA where `x` holds no host;
+# - `ip`: positions of the IP addresses (their `host` is the address text);
+# - `wide`: positions of the hosts that are not plain ASCII;
+# - `recast`: the rows whose matching form differs from `host` (`rows`), and
+#   that form (`key`).
+hosts <- function(x) {
+  out <- list(host = x, ip = integer(), wide = integer(),
+              recast = list(rows = integer(), key = character()))
+  # Most input is clean already (see clean_host): one anchored pattern
+  # finds the rest, and only those take the steps.
+  todo <- grep(clean_host, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
+  if (!length(todo)) return(out)
+  # URL batches hold no clean name: every full-length copy avoided is
+  # garbage collection time saved.
+  every <- length(todo) == length(x)
+  r <- read_hosts(if (every) x else x[todo])
+  if (every) out$host <- r$host else out$host[todo] <- r$host
+  out$ip <- todo[r$ip]
+  out$wide <- todo[r$wide]
+  out$recast <- list(rows = todo[r$recast$rows], key = r$recast$key)
+  out
+}
+
+# Lower-case ASCII labels of letters, digits, '-' and '_' joined by single
+# dots, none starting "xn--", the last not a number (in decimal, or "0x" and
+# hex digits): names the steps keep as they are. Every name read costs
+# here, so the tests are the cheapest found: each label's first byte keeps
+# out "xn--" and a hex last label, and the name's last byte keeps out a
+# decimal one (and, with it, the few names ending in a digit, which the
+# steps answer all the same). \z, since $ would also match before a final
+# newline.
+clean_host <- local({
+  start <- "(?:[a-wyz1-9_-]|x(?!n--)|0(?!x[0-9a-f]*+\\z))[a-z0-9_-]*+"
+  paste0("\\A", start, "(?:\\.", start, ")*+(?<![0-9])\\z")
+})
+
+# Names that need no URL step: labels of anything but "%" and what ends a
+# host, none starting "xn--", the last not a number, in either case. Most
+# names that fail clean_host are these (capitals, non-ASCII letters).
+plain_host <- local({
+  label <- paste0("[^.", host_forbidden, "]++")
+  paste0("\\A(?:(?![Xx][Nn]--)", label, "\\.)*+",
+         "(?![Xx][Nn]--|[0-9]++\\z|0[Xx][0-9A-Fa-f]*+\\z)", label, "\\z")
+})
+
+# A host (one trailing dot gone) with no forbidden code point and no empty
+# label. Possessive and anchored: one reading per name.
+valid_host <- paste0("\\A[^.", host_forbidden, "]++(?:\\.[^.", host_forbidden, "]++)*+\\z")
+
+# A label in its ASCII form.
+ace_label <- "(?:\\A|\\.)xn--"
+
+# The steps for names that failed clean_host; positions are into `x`.
+read_hosts <- function(x) {
+  x <- as_utf8(x)
+  host <- x
+  url <- grep(plain_host, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
+  v6 <- integer()
+  if (length(url)) {
+    h <- url_hosts(x[url], has_non_ascii(x[url]))
+    six <- which(startsWith(h, "["))
+    if (length(six)) {
+      h[six] <- ipv6_host(substr(h[six], 2L, nchar(h[six]) - 1L))
+      v6 <- url[six]
+    }
+    pct <- which(grepl("%", h, fixed = TRUE, useBytes = TRUE))
+    if (length(pct)) h[pct] <- percent_decode(h[pct])
+    host[url] <- h
+  }
+  name <- if (length(v6)) which(!seq_along(host) %in% v6) else seq_along(host)
+  r <- read_names(host[name])
+  host[name] <- r$host
+  ip <- sort(c(v6, name[r$ip]))
+  wide <- name[r$wide]
+  list(host = host, ip = ip, wide = wide,
+       recast = list(rows = name[r$recast$rows], key = r$recast$key))
+}
+
+# Steps 5 to 7 for hosts `x` (UTF-8, percent-decoded; NA allowed). Rule
+# keys take them too, so that every key meets the names it is for.
+read_names <- function(x) {
+  wide <- has_non_ascii(x)
+  # ASCII is lower-cased by chartr(): tolower() follows the locale, and in
+  # a Turkish one makes "I" a dotless i.
+  upper <- which(!wide & grepl("[A-Z]", x, perl = TRUE, useBytes = TRUE))
+  if (length(upper)) x[upper] <- lower_ascii(x[upper])
+  w <- which(wide)
+  if (length(w)) x[w] <- uts46_map(x[w])
+  dot <- which(endsWith(x, "."))
+  if (length(dot)) x[dot] <- substr(x[dot], 1L, nchar(x[dot]) - 1L)
+  x[!grepl(valid_host, x, perl = TRUE, useBytes = TRUE)] <- NA_character_
+  ip <- which(host_ends_in_number(x))
+  if (length(ip)) {
+    x[ip] <- ipv4_host(x[ip])
+    ip <- ip[!is.na(x[ip])]
+  }
+  # Every "xn--" label of a non-ASCII name must decode to a valid label,
+  # and the decoded name must be valid as a whole; an all-ASCII name is
+  # not checked, as the URL Standard reads it.
+  recast <- list(rows = integer(), key = character())
+  ace <- which(grepl(ace_label, x, perl = TRUE, useBytes = TRUE))
+  w <- w[!is.na(x[w])]
+  if (length(ace) || length(w)) {
+    rows <- sort(union(ace, w))
+    f <- unicode_form(x[rows], strict = rows %in% w)
+    key <- f$key
+    bad <- rows %in% w & !uts46_valid(key)
+    x[rows[bad]] <- NA_character_
+    diff <- which(!bad & key != x[rows])
+    recast <- list(rows = rows[diff], key = key[diff])
+  }
+  wide <- which(wide & !is.na(x))
+  list(host = x, ip = ip, wide = wide, recast = recast)
+}
+
+# Names in their matching form: each "xn--" label that decodes to a valid
+# non-ASCII label in that label; NA for a `strict` name with an "xn--"
+# label that does not (a label that decodes to ASCII would alias a plain
+# one). Names have no empty label.
+unicode_form <- function(x, strict = FALSE) {
+  key <- x
+  ace <- which(grepl(ace_label, x, perl = TRUE, useBytes = TRUE))
+  if (!length(ace)) return(list(key = key))
+  labels <- strsplit(x[ace], ".", fixed = TRUE)
+  flat <- unlist(labels, use.names = FALSE)
+  owner <- rep.int(seq_along(ace), lengths(labels))
+  at <- which(startsWith(flat, "xn--"))
+  decoded <- rep(NA_character_, length(at))
+  ascii <- !has_non_ascii(flat[at])
+  decoded[ascii] <- punycode_decode(substring(flat[at[ascii]], 5L))
+  good <- !is.na(decoded) & has_non_ascii(decoded)
+  good[good] <- uts46_valid(decoded[good])
+  flat[at[good]] <- decoded[good]
+  key[ace] <- stringi::stri_join_list(split(flat, factor(owner, seq_along(ace))), sep = ".")
+  strict <- rep_len(strict, length(x))[ace]
+  key[ace[strict & tabulate(owner[at[!good]], length(ace)) > 0L]] <- NA_character_
+  list(key = key)
+}
+
+# Rule keys as hosts: the same steps after the URL ones; NA where no host
+# can be the key (an IP address among them, which no rule applies to).
+map_names <- function(x) {
+  r <- read_names(x)
+  r$host[r$ip] <- NA_character_
+  r$host
+}
+
+# The matching form of keys already mapped.
+match_form <- function(x) unicode_form(x)$key
+
+# Strings as UTF-8 text, NA where they are none: strings marked as raw
+# bytes, and what is not valid UTF-8 after conversion. Where the native
+# encoding holds no more than ASCII (the C locale, as for Rscript under
+# cron), unmarked strings are taken as UTF-8, since that is what they
+# nearly always are; in another locale they are converted from it.
+as_utf8 <- function(x) {
+  # Non-ASCII bytes are all that can make a string need either (R never
+  # marks an ASCII string).
+  rows <- which(has_non_ascii(x))
+  if (!length(rows)) return(x)
+  y <- x[rows]
+  enc <- Encoding(y)
+  other <- which(enc != "UTF-8")
+  if (length(other)) {
+    z <- y[other]
+    z[enc[other] == "bytes"] <- NA_character_
+    unknown <- enc[other] == "unknown"
+    if (native_is_ascii()) {
+      Encoding(z[unknown]) <- "UTF-8"
+      z[!unknown] <- enc2utf8(z[!unknown])
+    } else {
+      z <- enc2utf8(z)
+    }
+    y[other] <- z
+  }
+  bad <- which(!validUTF8(y))
+  if (length(bad)) y[bad] <- NA_character_
+  if (length(other) || length(bad)) x[rows] <- y
+  x
+}
+
+native_is_ascii <- function() {
+  l10n_info()[["codeset"]] %in% c("ANSI_X3.4-1968", "US-ASCII", "ASCII", "646")
+}
+
+lower_ascii <- function(x) chartr(ascii_upper, ascii_lower, x)
+
+ascii_upper <- "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+ascii_lower <- "abcdefghijklmnopqrstuvwxyz"
+
+check_x <- function(x) {
+  if (is.factor(x)) x <- as.character(x)
+  # read.csv() and readr type a column with no value as logical.
+  if (is.logical(x) && all(is.na(x))) x <- as.character(x)
+  if (!is.character(x)) {
+    abort(sprintf("`x` must be a character vector or factor of host names or URLs, not %s.",
+                  describe(x)))
+  }
+  if (!is.null(attributes(x))) attributes(x) <- NULL
+  x
+}

@@ -1,0 +1,154 @@
+# UTS #46 processing of domain names, as the URL Standard applies it:
+# nontransitional; CheckHyphens, UseSTD3ASCIIRules and VerifyDnsLength off;
+# CheckJoiners and CheckBidi on. The data is Unicode's (R/sysdata.rda,
+# object `uts46`, from tools/unicode-data.sh), so a name gives the same
+# host on every machine; only NFC comes from the ICU that stringi holds.
+#
+# Every step runs over the code points of all names at once: a name is a
+# run of rows in one long vector, a label a run within it.
+
+uts46_status <- function(cp) uts46$status[findInterval(cp, uts46$start)]
+
+# Bit positions of the character classes, in the order tools/unicode-data.js
+# writes them.
+uts46_bit <- function(name) {
+  bitwShiftL(1L, match(name, uts46$class_names) - 1L)
+}
+
+# The code points of strings `x` (UTF-8) as one vector, with the string
+# each belongs to. (Through iconv() rather than stringi, which would skip a
+# byte-order mark at the start of a string, and faster.)
+code_points <- function(x) {
+  bytes <- iconv(x, "UTF-8", "UTF-32BE", toRaw = TRUE)
+  flat <- unlist(bytes, use.names = FALSE)
+  cp <- readBin(flat, "integer", length(flat) %/% 4L, size = 4L, endian = "big")
+  list(cp = cp, owner = rep.int(seq_along(x), lengths(bytes) %/% 4L))
+}
+
+# Strings from code points `cp` of strings 1..n (`owner`); "" for a string
+# with none.
+from_code_points <- function(cp, owner, n) {
+  stringi::stri_enc_fromutf32(split(cp, factor(owner, seq_len(n))))
+}
+
+# Step 1 and 2 of the processing: each code point mapped by its status
+# (ignored ones dropped, mapped ones replaced, deviations kept), then NFC.
+# NA where a name holds a disallowed code point.
+uts46_map <- function(x) {
+  p <- code_points(x)
+  row <- findInterval(p$cp, uts46$start)
+  status <- as.integer(uts46$status[row])
+  bad <- unique(p$owner[status == status_code[["disallowed"]]])
+  change <- status == status_code[["mapped"]] | status == status_code[["ignored"]]
+  touched <- unique(p$owner[change])
+  out <- x
+  if (length(touched)) {
+    keep <- p$owner %in% touched
+    cp <- p$cp[keep]
+    owner <- p$owner[keep]
+    row <- row[keep]
+    change <- change[keep]
+    size <- rep.int(1L, length(cp))
+    size[change] <- uts46$to_size[row[change]]
+    at <- rep.int(seq_along(cp), size)
+    new <- cp[at]
+    swap <- change[at]
+    new[swap] <- uts46$to[uts46$to_first[row[at[swap]]] + sequence(size[change]) - 1L]
+    slot <- match(owner[at], touched)
+    out[touched] <- from_code_points(new, slot, length(touched))
+  }
+  out[bad] <- NA_character_
+  todo <- which(!stringi::stri_trans_isnfc(out))
+  if (length(todo)) out[todo] <- stringi::stri_trans_nfc(out[todo])
+  out
+}
+
+status_code <- c(valid = 1L, mapped = 2L, deviation = 3L, ignored = 4L, disallowed = 5L)
+
+# Whether names (mapped, labels in Unicode form, no empty label) pass the
+# validity criteria of UTS #46: every code point valid (or a deviation),
+# NFC, no label that starts with "xn--" or with a combining mark, joiners
+# only in their contexts (RFC 5892 A.1, A.2), and, in a name that holds a
+# right-to-left character, every label keeping the bidi rule (RFC 5893).
+uts46_valid <- function(x) {
+  ok <- !is.na(x)
+  ok[ok] <- stringi::stri_trans_isnfc(x[ok])
+  ok[ok] <- !grepl("(?:\\A|\\.)xn--", x[ok], perl = TRUE, useBytes = TRUE)
+  rows <- which(ok)
+  if (!length(rows)) return(ok)
+  p <- code_points(x[rows])
+  cp <- p$cp
+  owner <- p$owner
+  n <- length(cp)
+  if (!n) return(ok)
+  status <- as.integer(uts46_status(cp))
+  bits <- uts46$class_bits[findInterval(cp, uts46$class_start)]
+  has <- function(name) bitwAnd(bits, uts46_bit(name)) != 0L
+  dot <- cp == 46L
+  new_name <- c(TRUE, owner[-1L] != owner[-n])
+  first <- !dot & (new_name | c(FALSE, dot[-n]))
+  last <- !dot & (c(owner[-1L] != owner[-n], TRUE) | c(dot[-1L], FALSE))
+  label <- cumsum(first)
+  label[dot] <- 0L
+  bad <- owner[status != status_code[["valid"]] & status != status_code[["deviation"]]]
+  bad <- c(bad, owner[first & has("mark")])
+
+  # Joiners: ZWJ only after a virama; ZWNJ after a virama, or between a
+  # left- or dual-joining and a right- or dual-joining letter with only
+  # transparent ones between.
+  seq_n <- seq_len(n)
+  virama_before <- c(FALSE, has("virama")[-n]) & !first
+  zwj <- which(cp == 0x200DL & !virama_before)
+  bad <- c(bad, owner[zwj])
+  zwnj <- which(cp == 0x200CL & !virama_before)
+  if (length(zwnj)) {
+    solid <- !has("join_transparent") | dot
+    before <- cummax(ifelse(solid, seq_n, 0L))
+    after <- rev(cummin(rev(ifelse(solid, seq_n, n + 1L))))
+    l <- before[pmax(zwnj - 1L, 1L)]
+    r <- after[pmin(zwnj + 1L, n)]
+    left_ok <- zwnj > 1L & l > 0L & label[pmax(l, 1L)] == label[zwnj] &
+      has("join_left")[pmax(l, 1L)]
+    right_ok <- zwnj < n & r <= n & label[pmin(r, n)] == label[zwnj] &
+      has("join_right")[pmin(r, n)]
+    bad <- c(bad, owner[zwnj[!(left_ok & right_ok)]])
+  }
+
+  # The bidi rule, on every label of a name with a right-to-left character.
+  bidi <- unique(owner[has("bidi_domain")])
+  if (length(bidi)) {
+    in_bidi <- owner %in% bidi & !dot
+    nl <- max(label)
+    any_in <- function(cond) tabulate(label[in_bidi & cond], nl) > 0L
+    start <- which(first & in_bidi)
+    rtl <- logical(nl)
+    rtl[label[start]] <- has("rtl")[start]
+    ltr <- logical(nl)
+    ltr[label[start]] <- has("ltr")[start]
+    # The last code point that is not a nonspacing mark, per label.
+    last_solid <- function(nsm) {
+      idx <- cummax(ifelse(!nsm & !dot, seq_n, 0L))
+      end <- which(last & in_bidi)
+      at <- idx[end]
+      found <- at > 0L & label[pmax(at, 1L)] == label[end]
+      out <- integer(nl)
+      out[label[end[found]]] <- at[found]
+      out
+    }
+    ends_rtl <- last_solid(has("rtl_nsm"))
+    ends_ltr <- last_solid(has("ltr_nsm"))
+    end_ok <- function(at, name) {
+      ok <- at > 0L
+      ok[ok] <- has(name)[at[ok]]
+      ok
+    }
+    wrong <- (!rtl & !ltr) |
+      (rtl & (any_in(!has("in_rtl")) | !end_ok(ends_rtl, "rtl_end") |
+                (any_in(has("en")) & any_in(has("an"))))) |
+      (ltr & (any_in(!has("in_ltr")) | !end_ok(ends_ltr, "ltr_end")))
+    labels_of <- which(in_bidi & first)
+    bad <- c(bad, owner[labels_of[wrong[label[labels_of]]]])
+  }
+  ok[rows[unique(bad)]] <- FALSE
+  ok
+}

@@ -1,0 +1,127 @@
+# The host of a URL, as the URL Standard's basic URL parser finds it, and
+# the percent-decoding of that host. Input is trimmed first (leading and
+# trailing C0 controls and spaces go, tabs and line breaks anywhere).
+# Strings without a scheme are read as the authority part of a URL, so
+# that "user@host:port/path" gives its host too.
+
+# Special schemes skip any run of slashes and backslashes before the host
+# ("https:/x", "http:\\x", "https:x"); other schemes need "//". ("file"
+# has hosts of another kind, and is left to the other branch.)
+special_scheme <- "(?i:https?|wss?|ftp):[/\\\\]*+"
+other_scheme <- "[A-Za-z][A-Za-z0-9+.-]*+://"
+
+# A port the URL Standard accepts: digits up to 65535, leading zeros
+# allowed, or none at all.
+port <- paste0(":(?:0*+(?:[0-9]{1,4}|[1-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}",
+               "|655[0-2][0-9]|6553[0-5]))?")
+
+# The characters that end a host in a URL, as a class body, and whitespace
+# and controls, which make it no host. Other forbidden code points are
+# looked for after mapping: "<" and U+0338 make the valid "≮".
+url_delimiters <- "/?#@:\\[\\]\\\\ \\x00-\\x1f\\x7f"
+
+# The part of a URL before its host: a scheme and user info (up to the
+# last "@" of the authority), or either alone, or neither.
+url_prefix <- paste0("(?>(?:", special_scheme, "|", other_scheme, "|//)?",
+                     "(?:[^/\\\\?#@]*+@)*+)")
+
+# What may follow a host: a port, then a path, query or fragment.
+url_suffix <- paste0("(?:", port, ")?(?:[/\\\\?#][\\s\\S]*+)?\\z")
+
+# Hosts whose labels hold nothing but what a plain name may (no capitals,
+# no "%", no "xn--" label, the last not a number): the commonest URLs.
+# Group 1 is the host; any other string matches the last branch, with no
+# group, and so gives "".
+plain_url <- local({
+  label <- paste0("[^.A-Z", host_forbidden, "]++")
+  end <- "(?![^:/\\\\?#])"
+  paste0("\\A", url_prefix,
+         "((?:(?!xn--)", label, "\\.)*+",
+         "(?!xn--|[0-9]++", end, "|0x[0-9a-f]*+", end, ")", label, ")",
+         url_suffix, "|\\A[\\s\\S]*+")
+})
+
+# Any host: labels joined by single dots (one trailing dot kept), or an
+# IPv6 literal in brackets. A character no label may hold, or an empty
+# label, ends the host where neither a port nor a path follows: such a
+# string matches the last branch. Atomic and possessive throughout, so no
+# other reading of a string is ever tried.
+url_pattern <- local({
+  label <- paste0("[^.", url_delimiters, "]++")
+  paste0("\\A", url_prefix,
+         "(\\[[^\\]/\\\\?#@]*+\\]|", label, "(?:\\.", label, ")*+\\.?+)",
+         url_suffix, "|\\A[\\s\\S]*+")
+})
+
+# sub() with replacement "\\1" over UTF-8 or ASCII strings (`wide`: which
+# are not ASCII). Byte-wise when all are ASCII; otherwise in characters,
+# the only way R marks the results UTF-8 (and as fast here).
+sub_text <- function(pattern, x, wide) {
+  sub(pattern, "\\1", x, perl = TRUE, useBytes = !any(wide))
+}
+
+# The hosts of `x` (UTF-8 or ASCII strings, `wide`: which are not ASCII),
+# not yet decoded or mapped; NA where a string has no host.
+url_hosts <- function(x, wide) {
+  # Most are URLs around a plain host: one pass cuts those hosts out and
+  # gives "" for the others, which take every step.
+  host <- sub_text(plain_url, x, wide)
+  other <- which(!nzchar(host))
+  if (length(other)) {
+    y <- trim_input(x[other])
+    # A string with no delimiter is a host already.
+    cut <- which(grepl(paste0("[", url_delimiters, "]"), y, perl = TRUE, useBytes = TRUE))
+    if (length(cut)) y[cut] <- sub_text(url_pattern, y[cut], wide[other[cut]])
+    y[!nzchar(y)] <- NA_character_
+    host[other] <- y
+  }
+  host
+}
+
+# As the URL parser does before it reads anything: leading and trailing C0
+# controls and spaces go, and tabs and line breaks anywhere. A class alone
+# finds the few candidates: it scans ten times as fast as the whole pattern.
+trim_input <- function(x) {
+  ws <- which(grepl("[\\x00-\\x20]", x, perl = TRUE, useBytes = TRUE))
+  ws <- ws[grepl("\\A[\\x00-\\x20]|[\\x00-\\x20]\\z|[\\t\\n\\r]", x[ws], perl = TRUE,
+                 useBytes = TRUE)]
+  if (length(ws)) {
+    x[ws] <- gsub("\\A[\\x00-\\x20]+|[\\x00-\\x20]+\\z|[\\t\\n\\r]+", "", x[ws], perl = TRUE)
+  }
+  x
+}
+
+# "%XX" sequences as the bytes they stand for, all strings at once; NA
+# where the result is not UTF-8 text or holds a NUL. Other "%" signs stay
+# (and make the host invalid later).
+percent_decode <- function(x) {
+  bytes <- iconv(x, "UTF-8", "UTF-8", toRaw = TRUE)
+  size <- lengths(bytes)
+  b <- as.integer(unlist(bytes, use.names = FALSE))
+  n <- length(b)
+  owner <- rep.int(seq_along(x), size)
+  hex <- hex_values[b + 1L]
+  at <- which(b == 37L)
+  at <- at[at + 2L <= n]
+  at <- at[!is.na(hex[at + 1L]) & !is.na(hex[at + 2L]) & owner[at + 2L] == owner[at]]
+  if (!length(at)) return(x)
+  b[at] <- hex[at + 1L] * 16L + hex[at + 2L]
+  drop <- c(at + 1L, at + 2L)
+  b <- b[-drop]
+  owner <- owner[-drop]
+  nul <- unique(owner[b == 0L])
+  out <- iconv(split(as.raw(b), factor(owner, seq_along(x))), "UTF-8", "UTF-8")
+  out[nul] <- NA_character_
+  out[is.na(x)] <- NA_character_
+  Encoding(out) <- "UTF-8"
+  out
+}
+
+# The value of each ASCII hex digit (index: byte + 1), NA for other bytes.
+hex_values <- local({
+  v <- rep(NA_integer_, 256L)
+  v[utf8ToInt("0123456789") + 1L] <- 0:9
+  v[utf8ToInt("abcdef") + 1L] <- 10:15
+  v[utf8ToInt("ABCDEF") + 1L] <- 10:15
+  v
+})

@@ -1,0 +1,61 @@
+# registrable_domain() on 20,000 distinct names of each kind, in one run:
+# seconds per million names and the ratio to plain names (goal: every kind
+# within 5 times plain). Then domain_to_ascii() over the sources of
+# Unicode's IdnaTestV2 against node's url.domainToASCII() loop (goal:
+# within 3 times), and punycode of one 30,000-character label.
+#   Rscript bench/kinds.R     (make bench-kinds)
+library(vorn)
+n <- 20000
+i <- seq_len(n)
+kinds <- list(
+  "plain" = sprintf("w%d.example.de", i),
+  "upper case" = sprintf("W%d.EXAMPLE.DE", i),
+  "URL" = sprintf("https://w%d.example.de/a?b=1", i),
+  "Unicode" = sprintf("w%d.m\u00fcnchen.de", i),
+  "punycode label" = sprintf("w%d.xn--mnchen-3ya.de", i),
+  "IPv4" = sprintf("10.%d.%d.1", i %/% 256, i %% 256),
+  "IPv4, hex and short" = sprintf("0x0a.%d", 12345 + i),
+  "IPv6" = sprintf("[2001:db8::%x:2]", i),
+  "numeric last label" = sprintf("a%d.b.123", i),
+  "invalid (a space)" = sprintf("w%d example.de", i)
+)
+m <- psl_matcher()
+registrable_domain(unlist(lapply(kinds, head, 10)), matcher = m)  # loads what each kind needs
+per_million <- function(x, reps = 7) {
+  t <- vapply(seq_len(reps), function(r) {
+    gc(FALSE)
+    system.time(registrable_domain(x, matcher = m))[["elapsed"]]
+  }, 0)
+  median(t) / length(x) * 1e6
+}
+s <- vapply(kinds, per_million, 0)
+cat(sprintf("%-22s %8s %8s\n", "kind", "s per 1M", "x plain"))
+cat(sprintf("%-22s %8.2f %8.1f\n", names(s), s, s / s[["plain"]]), sep = "")
+
+# IdnaTestV2's sources, as domain_to_ascii() and node read them.
+file <- "tests/testthat/fixtures/IdnaTestV2.txt.gz"
+if (nzchar(Sys.which("node"))) {
+  lines <- readLines(gzfile(file), encoding = "UTF-8")
+  lines <- lines[nzchar(lines) & !startsWith(lines, "#")]
+  src <- trimws(sub(";.*", "", lines))
+  src <- src[!grepl("\\\\u[Dd][89ABab]", src)]
+  src <- stringi::stri_unescape_unicode(src)
+  src[src == "\"\""] <- ""
+  json <- tempfile(fileext = ".json")
+  writeLines(paste0("[", paste0('"', stringi::stri_escape_unicode(src), '"', collapse = ","), "]"),
+             json, useBytes = TRUE)
+  node <- system2("node", c("-e", shQuote(paste0(
+    "const url = require('url'); const s = require('", json, "'); const r = [];",
+    "for (let k = 0; k < 7; k++) { const t = process.hrtime.bigint();",
+    "for (const x of s) url.domainToASCII(x);",
+    "r.push(Number(process.hrtime.bigint() - t) / 1e9); }",
+    "r.sort(); console.log(r[3]);"))), stdout = TRUE)
+  ours <- median(vapply(1:7, function(k) system.time(domain_to_ascii(src))[["elapsed"]], 0))
+  cat(sprintf("\nIdnaTestV2 sources (%d): domain_to_ascii() %.3f s, node %.3f s, ratio %.1f\n",
+              length(src), ours, as.numeric(node), ours / as.numeric(node)))
+}
+
+long <- strrep("\u00fc", 30000)
+enc <- system.time(a <- domain_to_ascii(paste0(long, ".de")))[["elapsed"]]
+dec <- system.time(domain_to_unicode(a))[["elapsed"]]
+cat(sprintf("one 30,000-character label: to ASCII %.2f s, back %.2f s\n", enc, dec))

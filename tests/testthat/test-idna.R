@@ -1,0 +1,84 @@
+# Unicode's conformance file for UTS #46 (IdnaTestV2.txt, 17.0.0), every
+# line, under the URL Standard's profile: nontransitional, CheckHyphens,
+# UseSTD3ASCIIRules and VerifyDnsLength off, so the status codes V2, V3,
+# U1, A4_1, A4_2 and X4_2 do not apply. Where the URL Standard or vorn
+# reads a host otherwise, the expected answer says so, with its reason.
+idna_lines <- function() {
+  con <- gzfile(test_path("fixtures", "IdnaTestV2.txt.gz"), encoding = "UTF-8")
+  on.exit(close(con))
+  lines <- readLines(con, encoding = "UTF-8")
+  lines <- lines[nzchar(lines) & !startsWith(lines, "#")]
+  # Two lines hold a lone surrogate, which no R string can.
+  lines <- lines[!grepl("\\\\u[Dd][89ABab]", lines)]
+  cols <- do.call(rbind, strsplit(lines, ";", fixed = TRUE))[, 1:5]
+  cols <- trimws(cols)
+  unescape <- function(v) {
+    v <- stringi::stri_unescape_unicode(v)
+    v[v == "\"\""] <- ""
+    v
+  }
+  t <- data.frame(source = unescape(cols[, 1]), unicode = unescape(cols[, 2]),
+                  unicode_status = cols[, 3], ascii = unescape(cols[, 4]),
+                  ascii_status = cols[, 5], stringsAsFactors = FALSE)
+  t$unicode[!nzchar(cols[, 2])] <- t$source[!nzchar(cols[, 2])]
+  t$ascii[!nzchar(cols[, 4])] <- t$unicode[!nzchar(cols[, 4])]
+  t$ascii_status[!nzchar(t$ascii_status)] <- t$unicode_status[!nzchar(t$ascii_status)]
+  codes <- function(s) {
+    s <- strsplit(gsub("[][ ]", "", s), ",", fixed = TRUE)
+    vapply(s, function(c) any(!c %in% c("V2", "V3", "U1", "A4_1", "A4_2", "X4_2")), TRUE)
+  }
+  t$error <- codes(t$unicode_status) | codes(t$ascii_status)
+  t
+}
+
+# What the URL Standard's host parser makes of a domain that UTS #46 has
+# processed (`value`, NA on error), and then vorn: a forbidden domain code
+# point fails; a name ending in a number must be an IPv4 address; one
+# trailing dot goes and empty labels fail.
+url_host_of <- function(value) {
+  value <- sub("\\.$", "", value)
+  bad <- grepl("[ \\x00-\\x1f\\x7f#/:<>?@\\[\\\\\\]^|%]", value, perl = TRUE) |
+    !grepl("^[^.]+(\\.[^.]+)*$", value)
+  value[bad] <- NA
+  # (No such name in the file is a valid address.)
+  value[grepl("(^|\\.)([0-9]+|0x[0-9a-f]*)$", value)] <- NA
+  value
+}
+
+test_that("domain_to_ascii() and domain_to_unicode() pass Unicode's conformance file", {
+  t <- idna_lines()
+  expect_gt(nrow(t), 6000)
+  ascii_source <- !grepl("[^\\x01-\\x7f]", t$source, perl = TRUE)
+  # Characters a URL reads as syntax (and "%", which it decodes): those
+  # sources are read as hosts, past the URL steps.
+  url_syntax <- grepl("[/?#@:%\\[\\]\\\\]", t$source, perl = TRUE)
+  got_ascii <- domain_to_ascii(t$source)
+  got_unicode <- domain_to_unicode(t$source)
+  inner <- read_names(t$source[url_syntax])$host
+  got_ascii[url_syntax] <- domain_to_ascii(inner)
+  got_unicode[url_syntax] <- domain_to_unicode(inner)
+
+  # An all-ASCII host is only lower-cased by the URL Standard, errors or not.
+  lower <- chartr(paste(LETTERS, collapse = ""), paste(letters, collapse = ""), t$source)
+  want_ascii <- ifelse(ascii_source, lower, ifelse(t$error, NA, t$ascii))
+  want_ascii <- url_host_of(want_ascii)
+  expect_identical(got_ascii, want_ascii)
+
+  # In Unicode form, an all-ASCII host shows each "xn--" label that decodes
+  # to a valid label decoded; that is the conformance file's answer where
+  # the name has no error.
+  want_unicode <- ifelse(t$error, NA, t$unicode)
+  want_unicode <- url_host_of(ifelse(is.na(want_unicode), NA, want_unicode))
+  plain <- !ascii_source | !t$error
+  expect_identical(got_unicode[plain], want_unicode[plain])
+  # Where it has one, each label is the source's or the file's decoded one.
+  rest <- which(!plain & !is.na(got_unicode))
+  expect_gt(length(rest), 100)
+  label_ok <- vapply(rest, function(i) {
+    g <- strsplit(got_unicode[i], ".", fixed = TRUE)[[1]]
+    a <- strsplit(sub("\\.$", "", lower[i]), ".", fixed = TRUE)[[1]]
+    u <- strsplit(sub("\\.$", "", t$unicode[i]), ".", fixed = TRUE)[[1]]
+    length(g) == length(a) && all(g == a | g == u[seq_along(a)])
+  }, TRUE)
+  expect_identical(t$source[rest[!label_ok]], character())
+})
