@@ -1,6 +1,6 @@
 # From what users hold (host names, URLs) to the host the URL Standard's
 # parser sees, in its order of steps:
-#   1. text: strings in UTF-8 (as_utf8());
+#   1. text: strings in UTF-8 (as_utf8()), ASCII capitals lower-cased;
 #   2. the host of a URL, input trimmed (url.R);
 #   3. an IPv6 literal in brackets is read as one (ip.R), else
 #   4. percent-decoded (url.R);
@@ -56,15 +56,6 @@ clean_host <- local({
   paste0("\\A", start, "(?:\\.", start, ")*+(?<![0-9])\\z")
 })
 
-# Names that need no URL step: labels of anything but "%" and what ends a
-# host, none starting "xn--", the last not a number, in either case. Most
-# names that fail clean_host are these (capitals, non-ASCII letters).
-plain_host <- local({
-  label <- paste0("[^.", host_forbidden, "]++")
-  paste0("\\A(?:(?![Xx][Nn]--)", label, "\\.)*+",
-         "(?![Xx][Nn]--|[0-9]++\\z|0[Xx][0-9A-Fa-f]*+\\z)", label, "\\z")
-})
-
 # A host (one trailing dot gone) with no forbidden code point and no empty
 # label. Possessive and anchored: one reading per name.
 valid_host <- paste0("\\A[^.", host_forbidden, "]++(?:\\.[^.", host_forbidden, "]++)*+\\z")
@@ -74,111 +65,140 @@ ace_label <- "(?:\\A|\\.)xn--"
 
 # The steps for names that failed clean_host; positions are into `x`.
 read_hosts <- function(x) {
-  x <- as_utf8(x)
+  wide <- has_non_ascii(x)
+  x <- as_utf8(x, which(wide))
+  # Capitals are the commonest reason to be here. Lower-casing a whole
+  # URL changes no host (scheme, user info and path are dropped, "%XX"
+  # reads either case), and most hosts are clean after it.
+  upper <- which(!wide & grepl("[A-Z]", x, perl = TRUE, useBytes = TRUE))
+  if (length(upper)) x[upper] <- lower_ascii(x[upper])
   host <- x
-  url <- grep(plain_host, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
+  # Only strings with a URL delimiter, whitespace or "%" need the URL steps.
+  url <- which(grepl(paste0("[%", url_delimiters, "]"), x, perl = TRUE, useBytes = TRUE))
   v6 <- integer()
   if (length(url)) {
-    h <- url_hosts(x[url], has_non_ascii(x[url]))
+    h <- url_hosts(x[url], wide[url])
     six <- which(startsWith(h, "["))
     if (length(six)) {
       h[six] <- ipv6_host(substr(h[six], 2L, nchar(h[six]) - 1L))
-      v6 <- url[six]
+      v6 <- url[six[!is.na(h[six])]]
     }
     pct <- which(grepl("%", h, fixed = TRUE, useBytes = TRUE))
     if (length(pct)) h[pct] <- percent_decode(h[pct])
     host[url] <- h
   }
-  name <- if (length(v6)) which(!seq_along(host) %in% v6) else seq_along(host)
+  # Hosts that are clean now need no other step.
+  name <- grep(clean_host, host, perl = TRUE, useBytes = TRUE, invert = TRUE)
+  if (length(v6)) name <- name[!name %in% v6]
   r <- read_names(host[name])
   host[name] <- r$host
-  ip <- sort(c(v6, name[r$ip]))
-  wide <- name[r$wide]
-  list(host = host, ip = ip, wide = wide,
+  list(host = host, ip = sort(c(v6, name[r$ip])), wide = name[r$wide],
        recast = list(rows = name[r$recast$rows], key = r$recast$key))
 }
 
-# Steps 5 to 7 for hosts `x` (UTF-8, percent-decoded; NA allowed). Rule
-# keys take them too, so that every key meets the names it is for.
-read_names <- function(x) {
-  wide <- has_non_ascii(x)
-  # ASCII is lower-cased by chartr(): tolower() follows the locale, and in
-  # a Turkish one makes "I" a dotless i.
-  upper <- which(!wide & grepl("[A-Z]", x, perl = TRUE, useBytes = TRUE))
-  if (length(upper)) x[upper] <- lower_ascii(x[upper])
+# Steps 5 to 7 for hosts `x` (UTF-8, percent-decoded; NA allowed; `wide`:
+# which are not ASCII). Rule keys take them too, so that every key meets
+# the names it is for.
+read_names <- function(x, wide = has_non_ascii(x)) {
+  recast <- list(rows = integer(), key = character())
+  number <- logical(length(x))
   w <- which(wide)
-  if (length(w)) x[w] <- uts46_map(x[w])
-  dot <- which(endsWith(x, "."))
-  if (length(dot)) x[dot] <- substr(x[dot], 1L, nchar(x[dot]) - 1L)
-  x[!grepl(valid_host, x, perl = TRUE, useBytes = TRUE)] <- NA_character_
-  ip <- which(host_ends_in_number(x))
+  a <- if (length(w)) which(!wide) else seq_along(x)
+  if (length(a)) {
+    y <- x[a]
+    # ASCII is lower-cased by chartr(): tolower() follows the locale, and
+    # in a Turkish one makes "I" a dotless i.
+    upper <- which(grepl("[A-Z]", y, perl = TRUE, useBytes = TRUE))
+    if (length(upper)) y[upper] <- lower_ascii(y[upper])
+    # Names that are clean once lower-cased need no other step.
+    rest <- grep(clean_host, y, perl = TRUE, useBytes = TRUE, invert = TRUE)
+    if (length(rest)) {
+      z <- y[rest]
+      dot <- which(endsWith(z, "."))
+      if (length(dot)) z[dot] <- substr(z[dot], 1L, nchar(z[dot]) - 1L)
+      z[!grepl(valid_host, z, perl = TRUE, useBytes = TRUE)] <- NA_character_
+      number[a[rest]] <- host_ends_in_number(z) %in% TRUE
+      # An all-ASCII name is not checked further, as the URL Standard
+      # reads it; its "xn--" labels that decode are matched decoded.
+      ace <- which(grepl(ace_label, z, perl = TRUE, useBytes = TRUE))
+      if (length(ace)) {
+        key <- unicode_form(z[ace])
+        diff <- which(key != z[ace])
+        recast <- list(rows = a[rest[ace[diff]]], key = key[diff])
+      }
+      y[rest] <- z
+    }
+    x[a] <- y
+  }
+  if (length(w)) {
+    u <- uts46_names(x[w])
+    x[w] <- u$host
+    number[w] <- u$number
+    diff <- which(!is.na(u$host) & u$key != u$host)
+    recast <- list(rows = c(recast$rows, w[diff]), key = c(recast$key, u$key[diff]))
+    o <- order(recast$rows)
+    recast <- list(rows = recast$rows[o], key = recast$key[o])
+  }
+  ip <- which(number)
   if (length(ip)) {
     x[ip] <- ipv4_host(x[ip])
     ip <- ip[!is.na(x[ip])]
+    keep <- !recast$rows %in% which(number)
+    recast <- list(rows = recast$rows[keep], key = recast$key[keep])
   }
-  # Every "xn--" label of a non-ASCII name must decode to a valid label,
-  # and the decoded name must be valid as a whole; an all-ASCII name is
-  # not checked, as the URL Standard reads it.
-  recast <- list(rows = integer(), key = character())
-  ace <- which(grepl(ace_label, x, perl = TRUE, useBytes = TRUE))
-  w <- w[!is.na(x[w])]
-  if (length(ace) || length(w)) {
-    rows <- sort(union(ace, w))
-    f <- unicode_form(x[rows], strict = rows %in% w)
-    key <- f$key
-    bad <- rows %in% w & !uts46_valid(key)
-    x[rows[bad]] <- NA_character_
-    diff <- which(!bad & key != x[rows])
-    recast <- list(rows = rows[diff], key = key[diff])
-  }
-  wide <- which(wide & !is.na(x))
-  list(host = x, ip = ip, wide = wide, recast = recast)
+  list(host = x, ip = ip, wide = which(wide & !is.na(x) & !number), recast = recast)
 }
 
-# Names in their matching form: each "xn--" label that decodes to a valid
-# non-ASCII label in that label; NA for a `strict` name with an "xn--"
-# label that does not (a label that decodes to ASCII would alias a plain
-# one). Names have no empty label.
-unicode_form <- function(x, strict = FALSE) {
-  key <- x
-  ace <- which(grepl(ace_label, x, perl = TRUE, useBytes = TRUE))
-  if (!length(ace)) return(list(key = key))
-  labels <- strsplit(x[ace], ".", fixed = TRUE)
+# All-ASCII names in their matching form: each "xn--" label that decodes
+# to a valid non-ASCII label in that label, the others as they are (a label
+# that decodes to ASCII would alias a plain one). Names have no empty
+# label. Each distinct label is looked at once: names share most of theirs.
+unicode_form <- function(x) {
+  labels <- strsplit(x, ".", fixed = TRUE)
   flat <- unlist(labels, use.names = FALSE)
-  owner <- rep.int(seq_along(ace), lengths(labels))
-  at <- which(startsWith(flat, "xn--"))
-  decoded <- rep(NA_character_, length(at))
-  ascii <- !has_non_ascii(flat[at])
-  decoded[ascii] <- punycode_decode(substring(flat[at[ascii]], 5L))
-  good <- !is.na(decoded) & has_non_ascii(decoded)
-  good[good] <- uts46_valid(decoded[good])
-  flat[at[good]] <- decoded[good]
-  key[ace] <- stringi::stri_join_list(split(flat, factor(owner, seq_along(ace))), sep = ".")
-  strict <- rep_len(strict, length(x))[ace]
-  key[ace[strict & tabulate(owner[at[!good]], length(ace)) > 0L]] <- NA_character_
-  list(key = key)
+  owner <- rep.int(seq_along(x), lengths(labels))
+  distinct <- unique(flat[startsWith(flat, "xn--")])
+  if (!length(distinct)) return(x)
+  decoded <- punycode_decode(substring(distinct, 5L))
+  good <- which(!is.na(decoded) & has_non_ascii(decoded))
+  # A label alone, with the bidi rule within it.
+  good <- good[uts46_valid(decoded[good])]
+  at <- match(flat, distinct[good])
+  swap <- which(!is.na(at))
+  if (!length(swap)) return(x)
+  flat[swap] <- decoded[good][at[swap]]
+  changed <- unique(owner[swap])
+  keep <- owner %in% changed
+  x[changed] <- join_labels(flat[keep], owner[keep], changed)
+  x
 }
 
 # Rule keys as hosts: the same steps after the URL ones; NA where no host
 # can be the key (an IP address among them, which no rule applies to).
 map_names <- function(x) {
   r <- read_names(x)
-  r$host[r$ip] <- NA_character_
+  # A key names no absolute name: a trailing dot is a slip, not a rule.
+  r$host[c(r$ip, which(endsWith(x, ".")))] <- NA_character_
   r$host
 }
 
 # The matching form of keys already mapped.
-match_form <- function(x) unicode_form(x)$key
+match_form <- function(x) {
+  ace <- which(grepl(ace_label, x, perl = TRUE, useBytes = TRUE) & !has_non_ascii(x))
+  if (length(ace)) x[ace] <- unicode_form(x[ace])
+  wide <- which(has_non_ascii(x))
+  if (length(wide)) x[wide] <- uts46_names(x[wide])$key
+  x
+}
 
 # Strings as UTF-8 text, NA where they are none: strings marked as raw
 # bytes, and what is not valid UTF-8 after conversion. Where the native
 # encoding holds no more than ASCII (the C locale, as for Rscript under
 # cron), unmarked strings are taken as UTF-8, since that is what they
 # nearly always are; in another locale they are converted from it.
-as_utf8 <- function(x) {
-  # Non-ASCII bytes are all that can make a string need either (R never
-  # marks an ASCII string).
-  rows <- which(has_non_ascii(x))
+as_utf8 <- function(x, rows = which(has_non_ascii(x))) {
+  # Non-ASCII bytes (in `rows`) are all that can make a string need either
+  # (R never marks an ASCII string).
   if (!length(rows)) return(x)
   y <- x[rows]
   enc <- Encoding(y)

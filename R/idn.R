@@ -1,13 +1,19 @@
 #' Host names in one form: ASCII (punycode) or Unicode
 #'
 #' `domain_to_ascii()` writes every non-ASCII label of a host name in its
-#' ASCII form (`xn--` and punycode), `domain_to_unicode()` every `xn--`
-#' label in Unicode. Both first map names as [public_suffix()] does (as a
-#' browser's URL parser does: case folding, Unicode normalisation, the
-#' ideographic dots), so a name gives the same answer in whatever form it was
-#' written, and a name that is no host name gives `NA`. URLs give their host.
+#' ASCII form (`xn--` and punycode), as the URL Standard's "domain to ASCII"
+#' does; `domain_to_unicode()` every `xn--` label that decodes to a valid
+#' label in Unicode. Both first read names as [public_suffix()] does (UTS
+#' #46 with Unicode 17.0's table: case folding, NFC, compatibility forms,
+#' the ideographic dots; the joiner and bidi checks), so a name gives the
+#' same answer in whatever form it was written, and a name that is no host
+#' name gives `NA`. URLs give their host, IP addresses their address. An
+#' all-ASCII name is only lower-cased, as browsers read it: an `xn--` label
+#' that is not valid punycode stays as it is in both forms.
 #'
-#' The same site in two forms counts once after either:
+#' `domain_to_ascii(x)` is `host_parts(x)$host` in ASCII form, for every
+#' name. Each distinct name is converted once, so the same site in two
+#' forms counts once after either, cheaply:
 #' `table(domain_to_ascii(registrable_domain(x)))`.
 #'
 #' @param x Host names: a character vector or factor (a logical vector of

@@ -28,7 +28,8 @@ code_points <- function(x) {
 # Strings from code points `cp` of strings 1..n (`owner`); "" for a string
 # with none.
 from_code_points <- function(cp, owner, n) {
-  stringi::stri_enc_fromutf32(split(cp, factor(owner, seq_len(n))))
+  groups <- structure(owner, levels = as.character(seq_len(n)), class = "factor")
+  stringi::stri_enc_fromutf32(split(cp, groups))
 }
 
 # Step 1 and 2 of the processing: each code point mapped by its status
@@ -69,11 +70,14 @@ status_code <- c(valid = 1L, mapped = 2L, deviation = 3L, ignored = 4L, disallow
 # validity criteria of UTS #46: every code point valid (or a deviation),
 # NFC, no label that starts with "xn--" or with a combining mark, joiners
 # only in their contexts (RFC 5892 A.1, A.2), and, in a name that holds a
-# right-to-left character, every label keeping the bidi rule (RFC 5893).
-uts46_valid <- function(x) {
+# right-to-left character, every label keeping the bidi rule (RFC 5893;
+# `bidi = FALSE` leaves that out). Attribute "bidi": which names hold such
+# a character.
+uts46_valid <- function(x, bidi = TRUE) {
   ok <- !is.na(x)
+  attr(ok, "bidi") <- logical(length(x))
   ok[ok] <- stringi::stri_trans_isnfc(x[ok])
-  ok[ok] <- !grepl("(?:\\A|\\.)xn--", x[ok], perl = TRUE, useBytes = TRUE)
+  ok[ok] <- !grepl(ace_label, x[ok], perl = TRUE, useBytes = TRUE)
   rows <- which(ok)
   if (!length(rows)) return(ok)
   p <- code_points(x[rows])
@@ -115,8 +119,10 @@ uts46_valid <- function(x) {
   }
 
   # The bidi rule, on every label of a name with a right-to-left character.
-  bidi <- unique(owner[has("bidi_domain")])
-  if (length(bidi)) {
+  bidi_names <- unique(owner[has("bidi_domain")])
+  attr(ok, "bidi")[rows[bidi_names]] <- TRUE
+  if (bidi && length(bidi_names)) {
+    bidi <- bidi_names
     in_bidi <- owner %in% bidi & !dot
     nl <- max(label)
     any_in <- function(cond) tabulate(label[in_bidi & cond], nl) > 0L
@@ -151,4 +157,128 @@ uts46_valid <- function(x) {
   }
   ok[rows[unique(bad)]] <- FALSE
   ok
+}
+
+# Names with non-ASCII characters (UTF-8, percent-decoded; no NA) through
+# UTS #46 and vorn's own checks, label by label: names share most of their
+# labels, and each distinct one is looked at once.
+# - `host`: the mapped name, one trailing dot dropped, "xn--" labels as
+#   written; NA where UTS #46 refuses the name, where it holds a forbidden
+#   domain code point or an empty label;
+# - `key`: the matching form, every "xn--" label decoded;
+# - `number`: whether the last label is a number (an IPv4 address or no
+#   host at all).
+uts46_names <- function(x) {
+  labels <- strsplit(x, ".", fixed = TRUE)
+  size <- lengths(labels)
+  flat <- unlist(labels, use.names = FALSE)
+  owner <- rep.int(seq_along(x), size)
+  d <- unique(flat)
+  at <- match(flat, d)
+  wide <- has_non_ascii(d)
+  mapped <- d
+  upper <- which(!wide & grepl("[A-Z]", d, perl = TRUE, useBytes = TRUE))
+  mapped[upper] <- lower_ascii(d[upper])
+  if (any(wide)) mapped[wide] <- uts46_map(d[wide])
+
+  # A label the mapping cut in two (U+3002, U+FF0E, U+FF61 are dots): its
+  # name is read again, joined; the mapping changes nothing the second time.
+  cut <- grepl(".", mapped, fixed = TRUE)
+  again <- unique(owner[cut[at]])
+  if (length(again)) {
+    keep <- !owner %in% again
+    joined <- join_labels(mapped[at[!keep]], owner[!keep], again)
+    joined[again %in% owner[is.na(mapped[at])]] <- NA_character_
+    rest <- which(!is.na(joined))
+    y <- list(host = rep(NA_character_, length(x)), key = rep(NA_character_, length(x)),
+              number = logical(length(x)))
+    if (length(rest)) {
+      r <- uts46_names(joined[rest])
+      y$host[again[rest]] <- r$host
+      y$key[again[rest]] <- r$key
+      y$number[again[rest]] <- r$number
+    }
+    if (length(again) < length(x)) {
+      others <- which(!seq_along(x) %in% again)
+      r <- uts46_names(x[others])
+      y$host[others] <- r$host
+      y$key[others] <- r$key
+      y$number[others] <- r$number
+    }
+    return(y)
+  }
+
+  bad <- is.na(mapped) |
+    grepl(paste0("[", host_forbidden, "]"), mapped, perl = TRUE, useBytes = TRUE)
+  # "xn--" labels must decode to a valid non-ASCII label.
+  form <- mapped
+  ace <- which(!bad & startsWith(mapped, "xn--"))
+  if (length(ace)) {
+    decoded <- rep(NA_character_, length(ace))
+    ascii <- !has_non_ascii(mapped[ace])
+    decoded[ascii] <- punycode_decode(substring(mapped[ace[ascii]], 5L))
+    fails <- is.na(decoded) | !has_non_ascii(decoded)
+    bad[ace[fails]] <- TRUE
+    form[ace[!fails]] <- decoded[!fails]
+  }
+  bidi <- logical(length(d))
+  look <- which(!bad & has_non_ascii(form))
+  if (length(look)) {
+    ok <- uts46_valid(form[look], bidi = FALSE)
+    bad[look[!ok]] <- TRUE
+    bidi[look] <- attr(ok, "bidi")
+  }
+
+  n <- length(x)
+  last <- cumsum(size)
+  # An empty label is refused, but for one at the end (strsplit() already
+  # left out the one a trailing dot makes), which is a trailing dot: the
+  # label of what UTS #46 ignores ("a.\u1160") is one.
+  empty <- !nzchar(mapped[at])
+  end <- logical(length(flat))
+  end[last[size >= 2L]] <- TRUE
+  dot_end <- which(empty & end & !endsWith(x, ".")[owner])
+  empty[dot_end] <- FALSE
+  refused <- size == 0L | tabulate(owner[bad[at] | empty], n) > 0L
+  host <- x
+  changed <- which(!refused & tabulate(owner[mapped[at] != flat], n) > 0L)
+  # strsplit() left out one trailing empty label: the trailing dot goes.
+  changed <- sort(union(changed, which(!refused & endsWith(x, "."))))
+  if (length(dot_end)) {
+    flat <- flat[-dot_end]
+    owner <- owner[-dot_end]
+    at <- at[-dot_end]
+    last <- cumsum(tabulate(owner, n))
+  }
+  if (length(changed)) {
+    keep <- owner %in% changed
+    host[changed] <- join_labels(mapped[at[keep]], owner[keep], changed)
+  }
+  host[refused] <- NA_character_
+  key <- host
+  decoded <- which(!refused & tabulate(owner[form[at] != mapped[at]], n) > 0L)
+  if (length(decoded)) {
+    keep <- owner %in% decoded
+    key[decoded] <- join_labels(form[at[keep]], owner[keep], decoded)
+  }
+  # The bidi rule runs over every label of a name with a right-to-left
+  # character, ASCII ones too.
+  whole <- which(!refused & tabulate(owner[bidi[at]], n) > 0L)
+  if (length(whole)) {
+    fails <- whole[!uts46_valid(key[whole])]
+    host[fails] <- key[fails] <- NA_character_
+  }
+  number <- logical(n)
+  has <- size > 0L
+  number[has] <- grepl("\\A(?:[0-9]++|0x[0-9a-f]*+)\\z", mapped[at[last[has]]], perl = TRUE)
+  list(host = host, key = key, number = number & !is.na(host))
+}
+
+# Labels `labels` of the names `names` (`owner`: the name of each, in
+# order), joined by dots. The grouping factor is made by hand: factor()
+# would sort and match its levels, the dearest part of the join.
+join_labels <- function(labels, owner, names) {
+  groups <- structure(match(owner, names), levels = as.character(seq_along(names)),
+                      class = "factor")
+  stringi::stri_join_list(split(labels, groups), sep = ".")
 }

@@ -8,39 +8,50 @@
 #'
 #' Input may be host names or URLs. As browsers do, leading and trailing
 #' spaces and control characters are trimmed and tabs and line breaks
-#' dropped first; then the scheme, user info, port, path, query
-#' and fragment of a URL are dropped (a backslash ends the host, as in
-#' browsers' URLs). Each host is then read the way a browser's URL parser
-#' reads it (the WHATWG URL standard, which maps names by UTS #46,
-#' nontransitional):
+#' dropped first; then the scheme, user info, port, path, query and
+#' fragment of a URL are dropped (a backslash ends the host, as in
+#' browsers' URLs, and after `http:`, `https:`, `ws:`, `wss:` or `ftp:` any
+#' run of slashes and backslashes, or none, may come before the host). A
+#' port above 65535 makes the URL invalid. Each host is then read the way
+#' the URL Standard reads it (WHATWG; UTS #46, nontransitional, with the
+#' joiner and bidi checks):
 #' * percent-encoded bytes are decoded;
-#' * letters are case-folded by Unicode's own data, never by the process
-#'   locale: `I` is `i` in a Turkish locale too, and the capital I with a dot
-#'   (U+0130) becomes `i` and a combining dot above, as browsers have it;
-#' * names are put in NFC, full-width and other compatibility forms become
-#'   their plain forms, and U+3002, U+FF0E and U+FF61 are dots;
-#' * what UTS #46 ignores (soft hyphen, zero-width space, byte-order mark,
-#'   variation selectors) is dropped, while the sharp s, the final sigma
-#'   and joiners after a virama stay;
+#' * a name of ASCII characters only is lower-cased, and nothing more: an
+#'   `xn--` label in it stays as it is, even one that is not valid
+#'   punycode, as browsers keep it;
+#' * any other name is mapped by UTS #46's own table (Unicode 17.0, shipped
+#'   with vorn, so every machine gives the same host whatever its ICU):
+#'   case folding that no locale changes (`I` is `i` in a Turkish locale
+#'   too, and U+0130 becomes `i` and a combining dot above, as browsers
+#'   have it), full-width and other compatibility forms, the dots U+3002,
+#'   U+FF0E and U+FF61; what UTS #46 ignores (soft hyphen, zero-width space,
+#'   byte-order mark, variation selectors) is dropped, while the sharp s,
+#'   the final sigma and joiners stay; then NFC (from ICU, through stringi,
+#'   loaded only for such names);
 #' * one trailing dot (an absolute name) is dropped.
 #'
 #' A name is invalid, and gives `NA`, when it holds what no host may:
 #' whitespace (any Unicode space), control characters, line and paragraph
 #' separators, bidi controls and other format characters, private-use or
-#' unassigned code points, the characters `^`, `|`, `<`, `>` or a `%` that
-#' does not encode a byte; or when it has a leading dot, an empty label, a
-#' label that starts with a combining mark, a right-to-left label that
-#' breaks the bidi rule, or an `xn--` label that is not the punycode of a
-#' mapped label. IPv4 addresses as browsers read them (`10.0.0.1`, also in
-#' hex, octal or fewer parts, such as `0x7f.1`), other names whose last
-#' label is a number, and IPv6 literals (`[::1]`) have no public suffix,
-#' whatever the rules say. All of these give `NA`, as does `NA` itself.
+#' unassigned code points, the characters `^`, `|`, `<`, `>` (but `<` and
+#' U+0338 make the valid `≮`) or a `%` that does not encode a byte; or when
+#' it has a leading dot, an empty label, a label that starts with a
+#' combining mark, a zero-width joiner or non-joiner out of its context
+#' (RFC 5892: after a virama, or a non-joiner between joining letters, as
+#' in Persian words), or, in a name with a right-to-left character, a label
+#' that breaks the bidi rule (RFC 5893: `1א.com` and `0à.א` are invalid);
+#' and, in a name with non-ASCII characters, an `xn--` label that is not the
+#' punycode of a valid label. IPv4 addresses as browsers read them
+#' (`10.0.0.1`, also in hex, octal, with leading zeros or fewer parts, such
+#' as `0x7f.1`), other names whose last label is a number, and IPv6
+#' literals (`[::1]`) have no public suffix, whatever the rules say. All of
+#' these give `NA`, as does `NA` itself.
 #'
 #' Unicode and punycode (`xn--`) labels both work, also mixed within one
-#' name, against rules written in either form; answers keep each label in
-#' the form it was given, after mapping. Names with non-ASCII characters
-#' are mapped with the stringi package (ICU's Unicode data), which is loaded
-#' only when a batch holds such names.
+#' name, against rules written in either form: an `xn--` label that decodes
+#' to a valid label is matched in its Unicode form, one that does not as
+#' its text. Answers keep each label in the form it was given, after
+#' mapping.
 #'
 #' A name that no rule matches falls to the list's default rule: its
 #' top-level label is its public suffix (`b.example.example` has the
@@ -223,14 +234,18 @@ match_hosts <- function(handle, h, filter, columns) {
   res <- match_chunked(handle, h$host, filter, columns)
   rows <- h$recast$rows
   if (length(rows)) {
-    # Matched in their decoded form; positions are carried back label by
-    # label to the form the answers are cut from.
+    # Matched in their decoded form; a position is carried back to the
+    # form the answers are cut from by the number of labels it leaves.
     r <- native_match(handle, h$recast$key, filter)
+    starts <- NULL
     for (col in columns) {
       res[[col]][rows] <- if (col %in% c("section", "kind")) {
         r[[col]]
       } else {
-        carry_positions(h$recast$key, r[[col]], h$host[rows])
+        if (is.null(starts)) starts <- label_starts(h$host[rows])
+        depth <- r$ps_depth + (col == "rd_start")
+        depth[is.na(r[[col]])] <- NA
+        start_of_last(starts, depth)
       }
     }
   }
@@ -240,30 +255,26 @@ match_hosts <- function(handle, h, filter, columns) {
   res
 }
 
-# Byte positions `pos` of label starts in names `from`, as the byte positions
-# of the same labels in names `to` (the same labels in another form): the
-# label's number is the count of dots before it in `from`, and its start in
-# `to` follows the dot of that number there. All names at once.
-carry_positions <- function(from, pos, to) {
-  dots <- function(x) {
-    d <- gregexpr(".", x, fixed = TRUE, useBytes = TRUE)
-    at <- unlist(d, use.names = FALSE)
-    owner <- rep.int(seq_along(x), lengths(d))
-    # A name with no dot has the one answer -1.
-    found <- at > 0L
-    n <- tabulate(owner[found], length(x))
-    list(at = at[found], owner = owner[found], before = cumsum(n) - n)
-  }
-  a <- dots(from)
-  b <- dots(to)
-  out <- rep(NA_integer_, length(pos))
-  ok <- which(!is.na(pos))
-  if (!length(ok)) return(out)
-  # Dots of all names in one sorted vector of (name, position) keys.
-  span <- 2^31
-  label <- findInterval(ok * span + pos[ok] - 1, a$owner * span + a$at) - a$before[ok]
-  out[ok] <- ifelse(label == 0L, 1L, b$at[pmax(b$before[ok] + label, 1L)] + 1L)
-  out
+# The byte position where the last `depth` labels of each name begin, from
+# label_starts() of the names; NA where `depth` is.
+start_of_last <- function(starts, depth) {
+  count <- diff(c(starts$before, length(starts$start)))
+  starts$start[starts$before + count - depth + 1L]
+}
+
+# The byte position where each label of names `x` (no empty label) starts,
+# the name it belongs to, and how many labels come before the name's first.
+label_starts <- function(x) {
+  labels <- strsplit(x, ".", fixed = TRUE)
+  n <- lengths(labels)
+  size <- nchar(unlist(labels, use.names = FALSE), type = "bytes")
+  owner <- rep.int(seq_along(x), n)
+  # (A running sum over all names, in doubles: it may pass 2^31.)
+  end <- cumsum(size + 1)
+  before <- cumsum(n) - n
+  # Each name's offset into the running sum: where its first label begins.
+  offset <- c(0, end)[before + 1L]
+  list(start = as.integer(end - size - offset[owner]), owner = owner, before = before)
 }
 
 # Long batches go to the matcher in chunks, so that R can act on a user

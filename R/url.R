@@ -22,7 +22,7 @@ url_delimiters <- "/?#@:\\[\\]\\\\ \\x00-\\x1f\\x7f"
 
 # The part of a URL before its host: a scheme and user info (up to the
 # last "@" of the authority), or either alone, or neither.
-url_prefix <- paste0("(?>(?:", special_scheme, "|", other_scheme, "|//)?",
+url_prefix <- paste0("(?>(?:", special_scheme, "|", other_scheme, "(?://)?|//)?",
                      "(?:[^/\\\\?#@]*+@)*+)")
 
 # What may follow a host: a port, then a path, query or fragment.

@@ -20,7 +20,7 @@ kinds <- list(
   "invalid (a space)" = sprintf("w%d example.de", i)
 )
 m <- psl_matcher()
-registrable_domain(unlist(lapply(kinds, head, 10)), matcher = m)  # loads what each kind needs
+invisible(registrable_domain(unlist(lapply(kinds, head, 10)), matcher = m))  # loads what each kind needs
 per_million <- function(x, reps = 7) {
   t <- vapply(seq_len(reps), function(r) {
     gc(FALSE)

@@ -18,14 +18,20 @@ A character vector as long as \code{x}, with its names.
 }
 \description{
 \code{domain_to_ascii()} writes every non-ASCII label of a host name in its
-ASCII form (\verb{xn--} and punycode), \code{domain_to_unicode()} every \verb{xn--}
-label in Unicode. Both first map names as \code{\link[=public_suffix]{public_suffix()}} does (as a
-browser's URL parser does: case folding, Unicode normalisation, the
-ideographic dots), so a name gives the same answer in whatever form it was
-written, and a name that is no host name gives \code{NA}. URLs give their host.
+ASCII form (\verb{xn--} and punycode), as the URL Standard's "domain to ASCII"
+does; \code{domain_to_unicode()} every \verb{xn--} label that decodes to a valid
+label in Unicode. Both first read names as \code{\link[=public_suffix]{public_suffix()}} does (UTS
+#46 with Unicode 17.0's table: case folding, NFC, compatibility forms,
+the ideographic dots; the joiner and bidi checks), so a name gives the
+same answer in whatever form it was written, and a name that is no host
+name gives \code{NA}. URLs give their host, IP addresses their address. An
+all-ASCII name is only lower-cased, as browsers read it: an \verb{xn--} label
+that is not valid punycode stays as it is in both forms.
 }
 \details{
-The same site in two forms counts once after either:
+\code{domain_to_ascii(x)} is \code{host_parts(x)$host} in ASCII form, for every
+name. Each distinct name is converted once, so the same site in two
+forms counts once after either, cheaply:
 \code{table(domain_to_ascii(registrable_domain(x)))}.
 }
 \examples{

@@ -85,41 +85,52 @@ data frame.
 \details{
 Input may be host names or URLs. As browsers do, leading and trailing
 spaces and control characters are trimmed and tabs and line breaks
-dropped first; then the scheme, user info, port, path, query
-and fragment of a URL are dropped (a backslash ends the host, as in
-browsers' URLs). Each host is then read the way a browser's URL parser
-reads it (the WHATWG URL standard, which maps names by UTS #46,
-nontransitional):
+dropped first; then the scheme, user info, port, path, query and
+fragment of a URL are dropped (a backslash ends the host, as in
+browsers' URLs, and after \verb{http:}, \verb{https:}, \verb{ws:}, \verb{wss:} or \verb{ftp:} any
+run of slashes and backslashes, or none, may come before the host). A
+port above 65535 makes the URL invalid. Each host is then read the way
+the URL Standard reads it (WHATWG; UTS #46, nontransitional, with the
+joiner and bidi checks):
 \itemize{
 \item percent-encoded bytes are decoded;
-\item letters are case-folded by Unicode's own data, never by the process
-locale: \code{I} is \code{i} in a Turkish locale too, and the capital I with a dot
-(U+0130) becomes \code{i} and a combining dot above, as browsers have it;
-\item names are put in NFC, full-width and other compatibility forms become
-their plain forms, and U+3002, U+FF0E and U+FF61 are dots;
-\item what UTS #46 ignores (soft hyphen, zero-width space, byte-order mark,
-variation selectors) is dropped, while the sharp s, the final sigma
-and joiners after a virama stay;
+\item a name of ASCII characters only is lower-cased, and nothing more: an
+\verb{xn--} label in it stays as it is, even one that is not valid
+punycode, as browsers keep it;
+\item any other name is mapped by UTS #46's own table (Unicode 17.0, shipped
+with vorn, so every machine gives the same host whatever its ICU):
+case folding that no locale changes (\code{I} is \code{i} in a Turkish locale
+too, and U+0130 becomes \code{i} and a combining dot above, as browsers
+have it), full-width and other compatibility forms, the dots U+3002,
+U+FF0E and U+FF61; what UTS #46 ignores (soft hyphen, zero-width space,
+byte-order mark, variation selectors) is dropped, while the sharp s,
+the final sigma and joiners stay; then NFC (from ICU, through stringi,
+loaded only for such names);
 \item one trailing dot (an absolute name) is dropped.
 }
 
 A name is invalid, and gives \code{NA}, when it holds what no host may:
 whitespace (any Unicode space), control characters, line and paragraph
 separators, bidi controls and other format characters, private-use or
-unassigned code points, the characters \code{^}, \code{|}, \code{<}, \code{>} or a \verb{\%} that
-does not encode a byte; or when it has a leading dot, an empty label, a
-label that starts with a combining mark, a right-to-left label that
-breaks the bidi rule, or an \verb{xn--} label that is not the punycode of a
-mapped label. IPv4 addresses as browsers read them (\verb{10.0.0.1}, also in
-hex, octal or fewer parts, such as \verb{0x7f.1}), other names whose last
-label is a number, and IPv6 literals (\verb{[::1]}) have no public suffix,
-whatever the rules say. All of these give \code{NA}, as does \code{NA} itself.
+unassigned code points, the characters \code{^}, \code{|}, \code{<}, \code{>} (but \code{<} and
+U+0338 make the valid \verb{≮}) or a \verb{\%} that does not encode a byte; or when
+it has a leading dot, an empty label, a label that starts with a
+combining mark, a zero-width joiner or non-joiner out of its context
+(RFC 5892: after a virama, or a non-joiner between joining letters, as
+in Persian words), or, in a name with a right-to-left character, a label
+that breaks the bidi rule (RFC 5893: \verb{1א.com} and \verb{0à.א} are invalid);
+and, in a name with non-ASCII characters, an \verb{xn--} label that is not the
+punycode of a valid label. IPv4 addresses as browsers read them
+(\verb{10.0.0.1}, also in hex, octal, with leading zeros or fewer parts, such
+as \verb{0x7f.1}), other names whose last label is a number, and IPv6
+literals (\verb{[::1]}) have no public suffix, whatever the rules say. All of
+these give \code{NA}, as does \code{NA} itself.
 
 Unicode and punycode (\verb{xn--}) labels both work, also mixed within one
-name, against rules written in either form; answers keep each label in
-the form it was given, after mapping. Names with non-ASCII characters
-are mapped with the stringi package (ICU's Unicode data), which is loaded
-only when a batch holds such names.
+name, against rules written in either form: an \verb{xn--} label that decodes
+to a valid label is matched in its Unicode form, one that does not as
+its text. Answers keep each label in the form it was given, after
+mapping.
 
 A name that no rule matches falls to the list's default rule: its
 top-level label is its public suffix (\code{b.example.example} has the

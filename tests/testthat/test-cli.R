@@ -254,4 +254,9 @@ test_that("the new columns and --known-only reach the command line", {
   expect_identical(res$out, c("public_suffix", "", "com"))
   res <- run_vorn(c("-c", "public_suffix"), input = c("intranet", "a.com"))
   expect_identical(res$out, c("public_suffix", "intranet", "com"))
+  # Either form of a name under no rule.
+  res <- run_vorn(c("-c", "registrable_domain", "-k"),
+                  input = c("www.m\u00fcnchen.intranet", "www.xn--mnchen-3ya.intranet",
+                            "www.xn--mnchen-3ya.de"))
+  expect_identical(res$out, c("registrable_domain", "", "", "xn--mnchen-3ya.de"))
 })

@@ -239,13 +239,32 @@ test_that("the table holds in the C, C.UTF-8 and Turkish locales", {
   }
 })
 
+test_that("a C-locale session reads unmarked UTF-8 names as UTF-8", {
+  skip_on_cran()
+  # Rscript under cron: no LANG, and readLines() without `encoding =`.
+  file <- tempfile(fileext = ".txt")
+  writeLines(enc2utf8(c("www.m\u00fcnchen.de", "www.\u98df\u72ee.\u516c\u53f8.cn", "x.com")), file,
+             useBytes = TRUE)
+  script <- tempfile(fileext = ".R")
+  out <- tempfile(fileext = ".rds")
+  writeLines(c("args <- commandArgs(TRUE)", "x <- readLines(args[1])",
+               "saveRDS(list(enc = Encoding(x), rd = vorn::registrable_domain(x)), args[2])"),
+             script)
+  status <- system2(file.path(R.home("bin"), "Rscript"), c(script, file, out),
+                    env = c("LC_ALL=C", "LANGUAGE=en"), stdout = FALSE, stderr = FALSE)
+  expect_identical(status, 0L)
+  res <- suppressWarnings(readRDS(out))
+  expect_identical(res$enc, c("unknown", "unknown", "unknown"))
+  expect_identical(res$rd, c("m\u00fcnchen.de", "\u98df\u72ee.\u516c\u53f8.cn", "x.com"))
+})
+
 test_that("IP addresses are told from names before any rule is consulted", {
   # No rule can name an address: numeric keys are refused, naming the row.
   for (key in c("1", "0x10", "1.2.3.4", "*.0.1")) {
     expect_error(psl_rules(text = c("com", key)), "^text:2: invalid rule .*: no host name can hold it",
                  class = "vorn_error_list", label = key)
   }
-  m <- psl_matcher(psl_rules(text = c("com", "*.com")))
+  m <- psl_matcher(psl_rules(text = "com"))
   x <- c("10.0.0.1", "1.2.3.0x10", "0x7f.1", "[::1]", "a.1", "x.com", "1.com")
   expect_identical(registrable_domain(x, matcher = m),
                    c(NA, NA, NA, NA, NA, "x.com", "1.com"))

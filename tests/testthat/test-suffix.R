@@ -231,3 +231,30 @@ test_that("default_rule = FALSE: names under no listed rule get no answer", {
   expect_error(public_suffix("a.com", default_rule = NA), "`default_rule` must be TRUE or FALSE",
                class = "vorn_error_input")
 })
+
+test_that("default_rule = FALSE gives one answer for either form of a name", {
+  m <- bundled_matcher()
+  # Each name in Unicode and in ASCII form: unlisted top labels, a listed
+  # one, a private rule and a name that is itself a suffix.
+  both <- cases_table("
+unicode                  ascii                        registrable
+www.m\u00fcnchen.intranet  www.xn--mnchen-3ya.intranet  NA
+m\u00fcnchen.b\u00fccher    xn--mnchen-3ya.xn--bcher-kva NA
+www.m\u00fcnchen.de        www.xn--mnchen-3ya.de        m\u00fcnchen.de
+\u00fc.b\u00fccher.github.io xn--tda.xn--bcher-kva.github.io b\u00fccher.github.io
+\u516c\u53f8.cn            xn--55qx5d.cn                NA
+")
+  both[] <- lapply(both, stringi::stri_unescape_unicode)
+  for (form in c("unicode", "ascii")) {
+    x <- both[[form]]
+    rd <- registrable_domain(x, matcher = m, default_rule = FALSE)
+    expect_identical(domain_to_unicode(rd), both$registrable, label = form)
+    parts <- host_parts(x, matcher = m, default_rule = FALSE)
+    expect_identical(parts$registrable_domain, rd, label = form)
+    known <- !is.na(public_suffix(x, matcher = m, default_rule = FALSE))
+    expect_identical(known, c(FALSE, FALSE, TRUE, TRUE, TRUE), label = form)
+    expect_identical(is.na(is_public_suffix(x, matcher = m, default_rule = FALSE)), !known,
+                     label = form)
+    expect_identical(is.na(parts$section), !known, label = form)
+  }
+})
