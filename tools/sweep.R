@@ -8,6 +8,8 @@ file <- commandArgs(trailingOnly = TRUE)[1]
 ref <- utils::read.delim(file, header = FALSE, quote = "", na.strings = "NA",
                          colClasses = c("integer", "character", "character"),
                          col.names = c("cp", "inner", "alone"), encoding = "UTF-8")
+# No R string can hold a NUL.
+ref <- ref[ref$cp != 0L, ]
 ch <- intToUtf8(ref$cp, multiple = TRUE)
 Encoding(ch) <- "UTF-8"
 for (form in c("inner", "alone")) {
@@ -15,8 +17,12 @@ for (form in c("inner", "alone")) {
   got <- domain_to_ascii(x)
   want <- ref[[form]]
   # vorn drops one trailing dot, and refuses empty labels.
+  dot <- grepl("\\.$", want)
   want <- sub("\\.$", "", want)
-  want[grepl("^\\.|\\.\\.|^$", want)] <- NA
+  empty <- grepl("^\\.|\\.\\.|^$", want)
+  want[empty] <- NA
+  cat(sprintf("%s: vorn's choices: %d hosts end in a dot, %d have an empty label\n",
+              form, sum(dot), sum(empty)))
   differ <- which(!(got == want & !is.na(got) & !is.na(want)) &
                     !(is.na(got) & is.na(want)))
   cat(sprintf("%s: %d of %d code points differ\n", form, length(differ), length(x)))
