@@ -82,3 +82,22 @@ test_that("domain_to_ascii() and domain_to_unicode() pass Unicode's conformance 
   }, TRUE)
   expect_identical(t$source[rest[!label_ok]], character())
 })
+
+test_that("code points read as the URL Standard's reference implementation reads them", {
+  # Every 37th code point below U+30000 and every 1009th above, as "a?b.com"
+  # and "?.com", with the hosts whatwg-url 17.0.0 gives them
+  # (tools/sweep.js; tools/sweep.R compares every code point).
+  ref <- utils::read.delim(gzfile(test_path("fixtures", "code-points.tsv.gz")), header = FALSE,
+                           quote = "", na.strings = "NA", encoding = "UTF-8",
+                           colClasses = c("integer", "character", "character"))
+  ch <- intToUtf8(ref[[1]], multiple = TRUE)
+  Encoding(ch) <- "UTF-8"
+  # vorn drops one trailing dot and refuses empty labels.
+  want <- function(h) {
+    h <- sub("\\.$", "", h)
+    h[grepl("^\\.|\\.\\.|^$", h)] <- NA
+    h
+  }
+  expect_identical(domain_to_ascii(paste0("a", ch, "b.com")), want(ref[[2]]))
+  expect_identical(domain_to_ascii(paste0(ch, ".com")), want(ref[[3]]))
+})
