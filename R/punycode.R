@@ -61,47 +61,45 @@ ascii_labels <- function(x) {
   x
 }
 
-unicode_labels <- function(x) {
-  x <- enc2utf8(as.character(x))
-  ace <- !is.na(x) & grepl("(^|\\.)xn--", x, ignore.case = TRUE, perl = TRUE)
-  if (!any(ace)) {
-    return(x)
-  }
-  x[ace] <- map_labels(x[ace], function(labels) {
-    prefixed <- grepl("^xn--", labels, ignore.case = TRUE, perl = TRUE)
-    decoded <- punycode_decode(substring(labels[prefixed], 5))
-    # An "xn--" label that decodes to plain ASCII would alias an ordinary
-    # label, so only genuinely non-ASCII results replace the original.
-    keep <- is.na(decoded) | !has_non_ascii(decoded)
-    labels[prefixed] <- ifelse(keep, labels[prefixed], decoded)
-    labels
-  })
-  x
-}
-
 # Applies `f` to the labels of all names at once and joins them back. The
 # sentinel dot makes strsplit() keep a trailing empty label.
 map_labels <- function(names, f) {
+  if (length(names) == 0) {
+    return(character())
+  }
   labels <- strsplit(paste0(names, "."), ".", fixed = TRUE)
-  sizes <- lengths(labels)
   mapped <- f(unlist(labels, use.names = FALSE))
-  ends <- cumsum(sizes)
-  starts <- ends - sizes + 1L
-  vapply(seq_along(names), function(i) {
-    paste(mapped[starts[i]:ends[i]], collapse = ".")
-  }, character(1))
+  # Each name is one run of the dot-joined labels: cut it out by bytes, so
+  # that no label text can be taken for a separator.
+  ends <- cumsum(nchar(mapped, type = "bytes") + 1)[cumsum(lengths(labels))]
+  starts <- c(1, ends[-length(ends)] + 1)
+  joined <- paste(puny_as_bytes(mapped), collapse = ".")
+  out <- substring(joined, starts, ends - 1)
+  Encoding(out) <- ifelse(validUTF8(out), "UTF-8", "unknown")
+  out
+}
+
+# Marked as bytes, labels are pasted as they are, none translated.
+puny_as_bytes <- function(x) {
+  wide <- has_non_ascii(x)
+  if (any(wide)) Encoding(x[wide]) <- "bytes"
+  x
 }
 
 # Vectorised over its arguments so that many labels adapt in one call.
 puny_adapt <- function(delta, numpoints, first) {
   delta <- delta %/% (2 + (puny_damp - 2) * first)
-  delta <- delta + delta %/% numpoints
-  k <- 0 * delta
-  big <- delta > ((puny_base - puny_tmin) * puny_tmax) %/% 2
-  while (any(big)) {
-    delta[big] <- delta[big] %/% (puny_base - puny_tmin)
-    k[big] <- k[big] + puny_base
+  puny_bias(delta + delta %/% numpoints)
+}
+
+# The bias from a damped delta.
+puny_bias <- function(delta) {
+  k <- 0
+  repeat {
     big <- delta > ((puny_base - puny_tmin) * puny_tmax) %/% 2
+    if (!any(big)) break
+    delta <- delta %/% (1 + (puny_base - puny_tmin - 1) * big)
+    k <- k + puny_base * big
   }
   k + ((puny_base - puny_tmin + 1) * delta) %/% (delta + puny_skew)
 }
@@ -113,193 +111,490 @@ puny_threshold <- function(k, bias) {
   t
 }
 
-# Encodes valid UTF-8 labels all at once. The deltas do not depend on the
-# bias, so they are computed up front for every label; only the digit
-# writing, which does, steps through the labels' i-th deltas together.
-puny_encode_all <- function(labels) {
-  if (length(labels) == 0) {
+# Digit thresholds and weights for each bias (row bias + 1; none exceeds
+# the one adapted from the largest integer accepted) and digit place
+# (column), for reading many integers at once. A weight past that integer
+# is NaN, which fails the reading: by the 16th place all are, and a 17th
+# place, whose threshold no digit reaches, ends any reading there.
+puny_table <- local({
+  bias <- 0:puny_bias(puny_maxint)
+  thresholds <- cbind(
+    outer(bias, puny_base * 1:16, function(b, k) puny_threshold(k, b)),
+    puny_base
+  )
+  weights <- t(apply(
+    puny_base - thresholds, 1, function(x) cumprod(c(1, x[-length(x)]))
+  ))
+  weights[weights > puny_maxint] <- NaN
+  list(thresholds = thresholds, weights = weights)
+})
+
+# Code points of all labels at once, with the label each belongs to.
+puny_code_points <- function(labels) {
+  size <- nchar(labels, type = "chars")
+  cp <- utf8ToInt(paste(labels, collapse = ""))
+  list(cp = cp, id = rep.int(seq_along(labels), size), size = size)
+}
+
+# Strings from code points: the first size[1] of `cp` make the first
+# string, and so on. One string is built and cut by bytes, as cutting by
+# characters would walk the string from its start each time.
+puny_strings <- function(cp, size) {
+  if (length(size) == 0) {
     return(character())
   }
-  cps <- lapply(labels, utf8ToInt)
-  size <- lengths(cps)
-  cp <- unlist(cps, use.names = FALSE)
-  id <- rep(seq_along(cps), size)
-  pos <- sequence(size)
+  bytes <- 1L + (cp >= 0x80) + (cp >= 0x800) + (cp >= 0x10000)
+  ends <- c(0, cumsum(bytes))[cumsum(size) + 1]
+  starts <- ends - diff(c(0, ends)) + 1
+  joined <- intToUtf8(cp)
+  Encoding(joined) <- "bytes"
+  out <- substring(joined, starts, ends)
+  Encoding(out) <- "UTF-8"
+  out
+}
+
+# Encodes valid UTF-8 labels all at once. The encoder walks the states
+# (value, insertion point) in order and writes, for each non-basic code
+# point, how many states it passed since the last one. The index of each
+# code point's state has a closed form, so every delta, every bias (which
+# depends only on the delta before) and every digit is found without
+# stepping through the labels.
+puny_encode_all <- function(labels) {
+  count <- length(labels)
+  if (count == 0) {
+    return(character())
+  }
+  points <- puny_code_points(labels)
+  cp <- points$cp
+  id <- points$id
   basic <- cp < puny_initial_n
-  b <- tabulate(id[basic], length(cps))
+  b <- tabulate(id[basic], count)
 
   wide <- which(!basic)
-  wide <- wide[order(id[wide], cp[wide])]
-  state <- puny_state_index(cp, id, pos, size, wide)
   w_id <- id[wide]
-  first <- !duplicated(w_id)
+  w_cp <- cp[wide]
+  # Code points before each one in its label that have a smaller value:
+  # all basic ones, and the non-basic ones counted by dominance.
+  seen_basic <- cumsum(basic)[wide] - (cumsum(b) - b)[w_id]
+  smaller <- seen_basic + puny_dominance(w_cp, w_id, count)
+
+  # States are taken in order of value, then position: the emission order.
+  emit <- order(w_id, w_cp, method = "radix")
+  e_id <- w_id[emit]
+  v <- w_cp[emit]
+  m <- tabulate(w_id, count)
+  j <- sequence(m[m > 0])
+  # For each value below v: one state per code point below it, plus one.
+  # Summed, that is (v - 128) states per basic code point and an extra
+  # one, and (v - c - 1) per non-basic code point c below v.
+  new_value <- j == 1 | v != c(-1, v[-length(v)])
+  run <- cumsum(new_value)
+  below <- (j - 1)[new_value][run]
+  total <- cumsum(as.numeric(v)) - v
+  total <- total - total[j == 1][cumsum(j == 1)]
+  below_sum <- total[new_value][run]
+  state <- (v - puny_initial_n) * (b[e_id] + 1) + below * (v - 1) -
+    below_sum + smaller[emit]
   delta <- state - c(0, state[-length(state)])
-  delta[first] <- state[first]
-  rank <- seq_along(wide) - match(w_id, w_id) + 1L
-  h <- b[w_id] + rank - 1
+  delta[j == 1] <- state[j == 1]
 
-  bias <- rep(puny_initial_bias, length(labels))
-  d_row <- d_step <- d_value <- vector("list", 0)
-  for (rows in split(seq_along(wide), rank)) {
-    q <- delta[rows]
-    lab_bias <- bias[w_id[rows]]
-    live <- rows
-    k <- puny_base
-    step <- 1
-    while (length(live)) {
-      t <- puny_threshold(k, lab_bias)
-      more <- q >= t
-      d_row[[length(d_row) + 1]] <- live
-      d_step[[length(d_step) + 1]] <- rep(step, length(live))
-      d_value[[length(d_value) + 1]] <-
-        ifelse(more, t + (q - t) %% (puny_base - t), q)
-      q <- ((q - t) %/% (puny_base - t))[more]
-      lab_bias <- lab_bias[more]
-      live <- live[more]
-      k <- k + puny_base
-      step <- step + 1
-    }
-    bias[w_id[rows]] <- puny_adapt(delta[rows], h[rows] + 1, rank[rows] == 1)
-  }
-  d_row <- unlist(d_row)
-  d_step <- unlist(d_step)
-
-  # Each label is its basic code points, a hyphen if there were any, its
-  # digits, and an U+0080 terminator, which can never occur in the output.
-  hyphen <- which(b > 0)
-  ends <- seq_along(labels)
-  label <- c(id[basic], hyphen, w_id[d_row], ends)
-  major <- c(rep(0, sum(b) + length(hyphen)), d_row, rep(Inf, length(ends)))
-  minor <- c(pos[basic], rep(Inf, length(hyphen)), d_step, rep(0, length(ends)))
-  value <- c(
-    cp[basic],
-    rep(45L, length(hyphen)),
-    puny_digits[unlist(d_value) + 1],
-    rep(0x80L, length(ends))
+  bias <- rep(puny_initial_bias, length(delta))
+  later <- which(j > 1)
+  bias[later] <- puny_adapt(
+    delta[later - 1], b[e_id[later]] + j[later] - 1, j[later] == 2
   )
-  joined <- intToUtf8(value[order(label, major, minor)])
-  strsplit(joined, "\u0080", fixed = TRUE)[[1]]
+  digits <- puny_write_digits(delta, bias)
+
+  # Each label is its basic code points, a hyphen if there were any, then
+  # the digits of its deltas in emission order.
+  d_count <- tabulate(rep.int(e_id, digits$count), count)
+  hyphen <- b > 0
+  size <- b + hyphen + d_count
+  offset <- cumsum(size) - size
+  chars <- integer(sum(size))
+  chars[offset[id[basic]] + sequence(b)] <- cp[basic]
+  chars[offset[hyphen] + b[hyphen] + 1] <- 45L
+  d_lab <- rep.int(seq_len(count), d_count)
+  chars[(offset + b + hyphen)[d_lab] + sequence(d_count)] <- digits$chars
+  substring(rawToChar(as.raw(chars)), offset + 1, offset + size)
 }
 
-# Position of each non-basic code point in the encoder's walk over states:
-# every value v from 128 up has one state per insertion point among the
-# code points below v. The cost grows with the square of the label length,
-# so very long labels are handled a batch of code points at a time.
-puny_state_index <- function(cp, id, pos, size, wide) {
-  start <- cumsum(size) - size
-  out <- numeric(length(wide))
-  batch <- cumsum(as.numeric(size[id[wide]])) %/% 1e6
-  for (rows in split(seq_along(wide), batch)) {
-    j <- wide[rows]
-    span <- size[id[j]]
-    pair_j <- rep(j, span)
-    pair_i <- sequence(span, from = start[id[j]] + 1L)
-    c_i <- cp[pair_i]
-    c_j <- cp[pair_j]
-    passed <- pmax(c_j - pmax(c_i + 1L, puny_initial_n), 0L) +
-      (pos[pair_i] < pos[pair_j] & c_i < c_j)
-    total <- cumsum(as.numeric(passed))[cumsum(span)]
-    out[rows] <- cp[j] - puny_initial_n + total - c(0, total[-length(total)])
+# For each element, how many earlier elements of its group have a smaller
+# value (`x` in group order). Ties go to the later element, so that equal
+# values do not count. Divide and conquer over positions: at each level,
+# elements in the right half of a block count those of the left half that
+# rank before them, for all blocks of all groups with one order() call.
+puny_dominance <- function(x, group, count) {
+  size <- tabulate(group, count)
+  index <- seq_along(x)
+  at <- index - (cumsum(size) - size)[group] - 1L
+  out <- integer(length(x))
+  ranked <- order(group, x, -index, method = "radix")
+  width <- 1L
+  repeat {
+    ranked <- ranked[size[group[ranked]] > width]
+    if (length(ranked) == 0) break
+    block <- ranked - bitwAnd(at[ranked], 2L * width - 1L)
+    # Stable, so each block keeps its elements by rank.
+    sorted <- order(block, method = "radix")
+    member <- ranked[sorted]
+    block <- block[sorted]
+    left <- bitwAnd(at[member], width) == 0L
+    seen <- cumsum(left) - left
+    new <- c(TRUE, block[-1L] != block[-length(block)])
+    seen <- seen - seen[new][cumsum(new)]
+    out[member[!left]] <- out[member[!left]] + seen[!left]
+    width <- 2L * width
   }
   out
 }
 
-# Decodes ASCII labels all at once. Each pass reads the next integer of
-# every label still going and inserts the code point it stands for; the
-# characters themselves are only put in order at the end.
-puny_decode_all <- function(labels) {
-  out <- rep(NA_character_, length(labels))
-  if (length(labels) == 0) {
+# Digits of each delta under its bias, as ASCII codes, one delta after the
+# other; a few passes, one per digit place.
+puny_write_digits <- function(delta, bias) {
+  count <- integer(length(delta))
+  place <- list()
+  live <- seq_along(delta)
+  q <- delta
+  k <- puny_base
+  while (length(live)) {
+    t <- puny_threshold(k, bias[live])
+    more <- q >= t
+    digit <- q
+    digit[more] <- t[more] + (q[more] - t[more]) %% (puny_base - t[more])
+    count[live] <- count[live] + 1L
+    place[[length(place) + 1]] <- list(live, count[live], digit)
+    q <- ((q - t) %/% (puny_base - t))[more]
+    live <- live[more]
+    k <- k + puny_base
+  }
+  offset <- cumsum(count) - count
+  chars <- integer(sum(count))
+  for (p in place) {
+    chars[offset[p[[1]]] + p[[2]]] <- puny_digits[p[[3]] + 1]
+  }
+  list(count = count, chars = chars)
+}
+
+# Decodes ASCII labels all at once: reads the integers of every label,
+# turns them into code points and insertion indices, then puts each label's
+# code points in order. `block`: digits per run in puny_read_labels().
+puny_decode_all <- function(labels, block = 1024) {
+  count <- length(labels)
+  out <- rep(NA_character_, count)
+  if (count == 0) {
     return(out)
   }
+  points <- puny_code_points(labels)
+  ch <- points$cp
+  id <- points$id
+  size <- points$size
+  pos <- sequence(size)
+  hyphen <- which(ch == 45L)
+  last <- hyphen[!duplicated(id[hyphen], fromLast = TRUE)]
+  cut <- integer(count)
+  cut[id[last]] <- pos[last]
   # A hyphen in first place leaves no basic code points, so it is a digit
   # (and invalid) rather than a delimiter.
-  cut <- regexpr("-[^-]*$", labels)
-  has_basic <- cut > 1
-  basic <- ifelse(has_basic, substr(labels, 1, cut - 1), "")
-  tail <- ifelse(has_basic, substring(labels, cut + 1), labels)
-  basic <- lapply(basic, utf8ToInt)
-  tail <- lapply(tail, utf8ToInt)
-  digit_count <- lengths(tail)
-  digits <- puny_digit_values[unlist(tail, use.names = FALSE) + 1L]
-  id <- rep(seq_along(labels), digit_count)
-  ok <- tabulate(id[is.na(digits)], length(labels)) == 0
+  cut[cut == 1L] <- 0L
+  basic <- pos < cut[id]
+  is_digit <- pos > cut[id]
+  b <- pmax(cut - 1L, 0L)
+  d_count <- size - cut
+  d_id <- id[is_digit]
+  value <- puny_digit_values[ch[is_digit] + 1L]
+  ok <- tabulate(d_id[is.na(value)], count) == 0
 
-  # Every code point, basic or decoded, with the label it belongs to and
-  # its current index in that label's output.
-  basic_count <- lengths(basic)
-  used <- sum(basic_count)
-  spare <- sum(digit_count)
-  ch_label <- c(rep(seq_along(labels), basic_count), integer(spare))
-  ch_index <- c(sequence(basic_count) - 1, numeric(spare))
-  ch_value <- c(unlist(basic, use.names = FALSE), numeric(spare))
-
-  at <- cumsum(digit_count) - digit_count + 1
-  end <- cumsum(digit_count)
-  n <- rep(puny_initial_n, length(labels))
-  i <- numeric(length(labels))
-  bias <- rep(puny_initial_bias, length(labels))
-  len <- basic_count
-  live <- which(ok & at <= end)
-  while (length(live)) {
-    old_i <- i[live]
-    value <- old_i
-    w <- rep(1, length(live))
-    reading <- seq_along(live)
-    k <- puny_base
-    while (length(reading)) {
-      short <- at[live[reading]] > end[live[reading]]
-      ok[live[reading[short]]] <- FALSE
-      reading <- reading[!short]
-      digit <- digits[at[live[reading]]]
-      at[live[reading]] <- at[live[reading]] + 1
-      value[reading] <- value[reading] + digit * w[reading]
-      t <- puny_threshold(k, bias[live[reading]])
-      ok[live[reading[value[reading] > puny_maxint]]] <- FALSE
-      more <- digit >= t
-      reading <- reading[more]
-      w[reading] <- w[reading] * (puny_base - t[more])
-      ok[live[reading[w[reading] > puny_maxint]]] <- FALSE
-      k <- k + puny_base
-    }
-    keep <- ok[live]
-    live <- live[keep]
-    value <- value[keep]
-    size <- len[live] + 1
-    bias[live] <- puny_adapt(value - old_i[keep], size, old_i[keep] == 0)
-    n[live] <- n[live] + value %/% size
-    value <- value %% size
-    # Surrogates and values past U+10FFFF are not characters at all.
-    bad <- n[live] > 0x10FFFF | (n[live] >= 0xD800 & n[live] <= 0xDFFF)
-    ok[live[bad]] <- FALSE
-    live <- live[!bad]
-    value <- value[!bad]
-
-    # Make room at each insertion point, then insert.
-    slot <- match(ch_label[seq_len(used)], live)
-    shift <- which(!is.na(slot))
-    shift <- shift[ch_index[shift] >= value[slot[shift]]]
-    ch_index[shift] <- ch_index[shift] + 1
-    added <- used + seq_along(live)
-    ch_label[added] <- live
-    ch_index[added] <- value
-    ch_value[added] <- n[live]
-    used <- used + length(live)
-
-    i[live] <- value + 1
-    len[live] <- len[live] + 1
-    live <- live[at[live] <= end[live]]
-  }
-
-  chars <- seq_len(used)
-  chars <- chars[ok[ch_label[chars]]]
-  chars <- chars[order(ch_label[chars], ch_index[chars])]
-  decoded <- vapply(
-    split(ch_value[chars], factor(ch_label[chars], seq_along(labels))),
-    intToUtf8,
-    character(1),
-    USE.NAMES = FALSE
+  # All digits in one stream, each label's followed by a -1: an integer
+  # that runs past its label's end stops there, and fails.
+  stop <- cumsum(d_count + 1L)
+  stream <- rep(-1, stop[count])
+  stream[(stop - d_count - 1L)[d_id] + pos[is_digit] - cut[d_id]] <- value
+  todo <- which(ok & d_count > 0)
+  read <- puny_read_labels(
+    stream, stop[todo] - d_count[todo], stop[todo], b[todo], block
   )
-  out[ok] <- decoded[ok]
+  ok[todo[!read$ok]] <- FALSE
+  lab <- todo[read$label]
+  ins <- puny_insertions(read$value, lab, b)
+  # An index past puny_maxint, or a code point that is no character (a
+  # surrogate, or past U+10FFFF), fails its label.
+  cp <- ins$cp
+  ok[lab[ins$over | cp > 0x10FFFF | (cp >= 0xD800 & cp <= 0xDFFF)]] <- FALSE
+
+  keep <- ok[lab]
+  lab <- lab[keep]
+  inserted <- tabulate(lab, count)
+  size <- (b + inserted)[ok]
+  offset <- numeric(count)
+  offset[ok] <- cumsum(size) - size
+  slot <- offset[lab] +
+    puny_final_slots(ins$at[keep], lab, inserted) + 1
+  chars <- integer(sum(size))
+  chars[slot] <- cp[keep]
+  # Basic code points keep their order in the slots left over.
+  free <- rep(TRUE, length(chars))
+  free[slot] <- FALSE
+  chars[free] <- ch[basic & ok[id]]
+  out[ok] <- puny_strings(chars, size)
   out
+}
+
+# Reads one integer at each start position `q` (vectorised) of a digit
+# stream under the bias in table row `row`: where it ends and its value
+# (NaN or more than puny_maxint: too large). Each pass reads one more
+# digit of the integers still going.
+puny_read <- function(stream, q, row) {
+  thresholds <- puny_table$thresholds
+  weights <- puny_table$weights
+  digit <- stream[q]
+  value <- digit * weights[row]
+  going <- which(digit >= thresholds[row])
+  cell <- row[going]
+  at <- q[going]
+  while (length(going)) {
+    cell <- cell + nrow(thresholds)
+    at <- at + 1
+    digit <- stream[at]
+    value[going] <- value[going] + digit * weights[cell]
+    q[going] <- at
+    more <- digit >= thresholds[cell]
+    going <- going[more]
+    cell <- cell[more]
+    at <- at[more]
+  }
+  list(end = q, value = value)
+}
+
+# Table row of the bias that follows an integer.
+puny_row <- function(value, numpoints, first) {
+  puny_adapt(value, numpoints, first) + 1
+}
+
+# The integers of labels whose digits lie in `stream` from `from` up to
+# `stop` (which holds -1), after `b` basic code points: `value`, with its
+# `label`, in order; `ok` is FALSE for a label that fails.
+#
+# Each integer's bias comes from the one before, so a label reads in
+# order, one integer per pass. To make fewer passes, a long label is read
+# from many points at once, one run per block of digits: run 0 from where
+# the label is known to stand, the others from a guessed state. A run soon
+# falls into step with the run before it (both start an integer at the
+# same digit under the same bias) and is right from there on, so runs are
+# joined where they meet. Runs guess how many integers came before them,
+# which the bias also depends on, so the biases are then worked out again
+# with the true counts, and an integer read under another bias is read
+# again. The label is known up to the first integer that reads
+# differently, or to where a run did not meet the one before; from there
+# it goes round again, with longer blocks.
+puny_read_labels <- function(stream, from, stop, b, block = 1024) {
+  count <- length(from)
+  ok <- rep(TRUE, count)
+  block <- rep(block, count)
+  # Where each label stands: next start, bias row, integers read so far.
+  at <- from
+  row <- rep(puny_initial_bias + 1, count)
+  done <- numeric(count)
+  found <- list(matrix(numeric(), 0, 3))
+  pending <- seq_len(count)
+  while (length(pending)) {
+    n_runs <- ceiling((stop[pending] - at[pending]) / block[pending])
+    runs <- data.frame(lab = rep.int(pending, n_runs), k = sequence(n_runs) - 1)
+    runs$start <- at[runs$lab] + runs$k * block[runs$lab]
+    runs$end <- pmin(runs$start + block[runs$lab], stop[runs$lab])
+    # A run reads on for half a block past its own, to meet the next run.
+    runs$limit <- pmin(runs$end + block[runs$lab] %/% 2, stop[runs$lab])
+    # The guessed integer count before each run, from the digits per
+    # integer so far (else 3); the guessed bias is the label's.
+    pace <- ((at - from) / done)[runs$lab]
+    pace[!is.finite(pace)] <- 3
+    before <- done[runs$lab] + round(runs$k * block[runs$lab] / pace)
+    rec <- puny_runs(stream, runs$start, runs$limit, row[runs$lab], before,
+                     b[runs$lab])
+    use <- puny_join_runs(rec, runs)
+    run <- rec$run[use]
+    lab <- runs$lab[run]
+    start <- rec$start[use]
+    end <- rec$end[use]
+    value <- rec$value[use]
+
+    # Check the biases that later runs guessed against the one the integer
+    # before gives with the true count; read again where they differ.
+    first <- !duplicated(lab)
+    nth <- done[lab] + seq_along(lab) - which(first)[cumsum(first)] + 1
+    bad <- !((value <= puny_maxint & stream[end] >= 0) %in% TRUE)
+    check <- which(!first & runs$k[run] > 0)
+    check <- check[!bad[check - 1]]
+    true_row <- puny_row(value[check - 1], b[lab[check]] + nth[check] - 1,
+                         nth[check] == 2)
+    differ <- true_row != rec$row[use[check]]
+    again <- check[differ]
+    int <- puny_read(stream, start[again], true_row[differ])
+    moved <- !((int$end == end[again] & int$value == value[again]) %in% TRUE)
+    again <- again[moved]
+    end[again] <- int$end[moved]
+    value[again] <- int$value[moved]
+    bad[again] <- !((value[again] <= puny_maxint &
+                       stream[end[again]] >= 0) %in% TRUE)
+    # A label is known up to its first integer read again or bad.
+    cut <- bad
+    cut[again] <- TRUE
+    cuts <- cumsum(cut) - cut
+    keep <- which(cuts == cuts[first][cumsum(first)])
+    lab <- lab[keep]
+    found[[length(found) + 1]] <- cbind(lab, nth[keep], value[keep])
+
+    # Where each label stands now.
+    last <- keep[!duplicated(lab, fromLast = TRUE)]
+    lab <- lab[!duplicated(lab, fromLast = TRUE)]
+    ok[lab[bad[last]]] <- FALSE
+    last <- last[!bad[last]]
+    lab <- lab[ok[lab]]
+    at[lab] <- end[last] + 1
+    done[lab] <- nth[last]
+    row[lab] <- puny_row(value[last], b[lab] + done[lab], done[lab] == 1)
+    block[lab] <- 2 * block[lab]
+    pending <- lab[at[lab] < stop[lab]]
+  }
+  # Rounds add to labels in turn: put each label's integers together.
+  found <- do.call(rbind, found)
+  found <- found[ok[found[, 1]], , drop = FALSE]
+  found <- found[order(found[, 1], found[, 2]), , drop = FALSE]
+  list(ok = ok, label = found[, 1], value = found[, 3])
+}
+
+# Which of the integers that runs read (`rec`, from puny_runs()) make up
+# each label, in order. A later run meets the one before at the first
+# start in its own block that the run before (reading past its own block)
+# also read, under the same bias. A label takes its runs up to the first
+# that did not meet the one before, each from where it met the one before
+# to where the next met it; the last one taken as far as it read.
+puny_join_runs <- function(rec, runs) {
+  own <- rec$start < runs$end[rec$run]
+  mine <- which(own & runs$k[rec$run] > 0)
+  # Starts are positions in the stream; rows are below 1024.
+  key <- rec$start * 1024 + rec$row
+  met <- mine[match(key[mine], key[!own], 0L) > 0]
+  met <- met[order(rec$run[met], rec$start[met])]
+  met <- met[!duplicated(rec$run[met])]
+  join <- rep(NA_real_, nrow(runs))
+  join[runs$k == 0] <- runs$start[runs$k == 0]
+  join[rec$run[met]] <- rec$start[met]
+  unmet <- which(is.na(join))
+  first_unmet <- rep(Inf, max(runs$lab))
+  first_unmet[rev(runs$lab[unmet])] <- rev(runs$k[unmet])
+  taken <- runs$k < first_unmet[runs$lab]
+  upto <- runs$limit
+  handed <- which(c(taken[-1] & runs$k[-1] > 0, FALSE))
+  upto[handed] <- join[handed + 1]
+  use <- which(taken[rec$run] & rec$start >= join[rec$run] &
+                 rec$start < upto[rec$run])
+  use[order(rec$run[use], rec$start[use])]
+}
+
+# Reads on from each start up to its limit, all runs together, one integer
+# per pass: what each run read (`run`), in the order read, with the start,
+# bias row, end and value of each integer. Runs guess `before`, the number
+# of integers before their start. A run stops at an integer too large or
+# running past its label's end.
+puny_runs <- function(stream, start, limit, row, before, b) {
+  size <- sum(limit - start)
+  run <- integer(size)
+  from <- end <- bias_row <- value <- numeric(size)
+  filled <- 0
+  live <- seq_along(start)
+  q <- start
+  n <- before
+  while (length(live)) {
+    int <- puny_read(stream, q, row)
+    k <- filled + seq_along(live)
+    run[k] <- live
+    from[k] <- q
+    bias_row[k] <- row
+    end[k] <- int$end
+    value[k] <- int$value
+    filled <- filled + length(live)
+    q <- int$end + 1
+    n <- n + 1
+    go <- (int$value <= puny_maxint & stream[int$end] >= 0 &
+             q < limit[live]) %in% TRUE
+    live <- live[go]
+    q <- q[go]
+    n <- n[go]
+    row <- puny_row(int$value[go], b[live] + n, n == 1)
+  }
+  k <- seq_len(filled)
+  list(run = run[k], start = from[k], row = bias_row[k], end = end[k],
+       value = value[k])
+}
+
+# Insertion index (`at`, from 0) and code point of each integer (`delta`,
+# grouped by label `id`, in order) of labels with `b` basic code points;
+# `over` where the index before reducing it passes puny_maxint. Each index
+# depends on the one before, so one pass takes the j-th integers of all
+# labels together; labels with more integers go first, so that those still
+# going are always the first few.
+puny_insertions <- function(delta, id, b) {
+  size <- tabulate(id, length(b))
+  j <- sequence(size[size > 0])
+  room <- b[id] + j
+  rank <- integer(length(b))
+  rank[order(-size)] <- seq_along(b)
+  steps <- split(order(j, rank[id]), sort(j))
+  at <- numeric(length(delta))
+  after <- 0
+  for (k in steps) {
+    if (length(k) < length(after)) after <- after[seq_along(k)]
+    i <- (after + delta[k]) %% room[k]
+    at[k] <- i
+    after <- i + 1
+  }
+  # Each integer moves the code point up by the whole rounds of room it
+  # passed.
+  after <- c(0, at[-length(at)] + 1)
+  after[j == 1] <- 0
+  step <- (after + delta - at) / room
+  total <- cumsum(step)
+  cp <- puny_initial_n + total - (total - step)[j == 1][cumsum(j == 1)]
+  list(at = at, cp = cp, over = after + delta > puny_maxint)
+}
+
+# Final index (from 0) in its label of each inserted code point, given the
+# index it was inserted at (`at`, in insertion order, grouped by label;
+# `count` per label), without moving code points at every insertion.
+# Divide and conquer over time: a block of insertions applied to some base
+# string leaves each of its code points after `g` code points of that base,
+# and at `rank` among the block's own. Two neighbouring blocks combine by
+# merging the left block's final positions with the right block's `g`,
+# which count positions in the string the left block left behind.
+puny_final_slots <- function(at, id, count) {
+  index <- seq_along(at)
+  t <- index - (cumsum(count) - count)[id] - 1L
+  g <- as.integer(at)
+  rank <- integer(length(at))
+  # Kept by block, and by rank within each block.
+  active <- index
+  width <- 1L
+  repeat {
+    active <- active[count[id[active]] > width]
+    if (length(active) == 0) break
+    block <- active - bitwAnd(t[active], 2L * width - 1L)
+    right <- bitwAnd(t[active], width) != 0L
+    # A left code point at position P goes before a right one after g
+    # base code points when P < g. Ties between right ones keep their
+    # order, which is their rank, as the sort is stable.
+    key <- 2L * g[active] + (!right) * (2L * rank[active] + 1L)
+    sorted <- order(block, key, method = "radix")
+    active <- active[sorted]
+    block <- block[sorted]
+    right <- right[sorted]
+    new <- c(TRUE, block[-1L] != block[-length(block)])
+    merged <- seq_along(active)
+    merged <- merged - merged[new][cumsum(new)]
+    moved <- active[right]
+    g[moved] <- g[moved] - (merged[right] - rank[moved])
+    rank[active] <- merged
+    width <- 2L * width
+  }
+  g + rank
 }
