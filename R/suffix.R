@@ -65,8 +65,9 @@
 #' only in their paths. A sample of the batch decides, so a batch of mostly
 #' distinct names pays only for the sample (a few milliseconds).
 #'
-#' Where vorn differs from libpsl: vorn maps names as browsers do (libpsl
-#' compares them as given), treats names with empty labels as invalid
+#' Where vorn differs from libpsl: vorn maps and checks names as browsers do
+#' (libpsl compares them as given, and answers for `3.ابوظبي`, which breaks
+#' the bidi rule), treats names with empty labels as invalid
 #' (libpsl ignores them), and gives `NA` for IP addresses (libpsl has no
 #' rule for them).
 #'

@@ -41,11 +41,13 @@ if (nzchar(Sys.which("node"))) {
   src <- src[!grepl("\\\\u[Dd][89ABab]", src)]
   src <- stringi::stri_unescape_unicode(src)
   src[src == "\"\""] <- ""
-  json <- tempfile(fileext = ".json")
-  writeLines(paste0("[", paste0('"', stringi::stri_escape_unicode(src), '"', collapse = ","), "]"),
-             json, useBytes = TRUE)
+  # Handed to node as hex bytes, one string a line: no escaping to get wrong.
+  hex <- tempfile(fileext = ".txt")
+  writeLines(vapply(src, function(s) paste(charToRaw(s), collapse = ""), ""), hex)
   node <- system2("node", c("-e", shQuote(paste0(
-    "const url = require('url'); const s = require('", json, "'); const r = [];",
+    "const url = require('url'); const fs = require('fs');",
+    "const s = fs.readFileSync('", hex, "', 'utf8').split('\\n').slice(0, -1)",
+    ".map(h => Buffer.from(h, 'hex').toString('utf8')); const r = [];",
     "for (let k = 0; k < 7; k++) { const t = process.hrtime.bigint();",
     "for (const x of s) url.domainToASCII(x);",
     "r.push(Number(process.hrtime.bigint() - t) / 1e9); }",

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the tests of host names, rules, lists, answers and the CLI in the C,
-# C.UTF-8 and Turkish locales: the answers must not depend on the process
-# locale.
+# Runs the tests of host names, IP addresses, rules, lists, answers and the
+# CLI in the C, C.UTF-8 and Turkish locales: the answers must not depend on
+# the process locale.
 # Makes the Turkish locale first where it is missing (Debian's `locales`).
 #   bash tools/locales.sh           (make test-locales)
 set -euo pipefail
@@ -21,7 +21,7 @@ fi
 status=0
 for loc in C C.UTF-8 tr_TR.UTF-8; do
   echo "== tests in LC_ALL=$loc"
-  LC_ALL=$loc LANGUAGE=en Rscript tools/run-tests.R "hosts|suffix|rules|punycode|conformance|bad-input|bad-lists|default-list|idn|cli" \
+  LC_ALL=$loc LANGUAGE=en Rscript tools/run-tests.R "hosts|suffix|rules|punycode|conformance|bad-input|bad-lists|default-list|idn|ip|cli" \
     || status=1
 done
 exit $status

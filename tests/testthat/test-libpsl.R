@@ -38,6 +38,12 @@ test_that("answers agree with libpsl on names made from the same list", {
   skip_if(Sys.which("psl") == "", "libpsl's psl tool is not installed")
   hosts <- unique(generated_names(4000))
   m <- bundled_matcher()
+  # Beside a right-to-left label, a label that starts with a digit breaks
+  # the bidi rule (RFC 5893), which browsers keep and libpsl does not.
+  bidi <- grepl("[\u0590-\u08ff]", hosts) & grepl("(^|\\.)[0-9]", hosts)
+  expect_gt(sum(bidi), 0)
+  expect_identical(registrable_domain(hosts[bidi], matcher = m), rep(NA_character_, sum(bidi)))
+  hosts <- hosts[!bidi]
   expect_identical(registrable_domain(hosts, matcher = m),
                    psl_tool("--print-reg-domain", hosts))
   expect_identical(public_suffix(hosts, matcher = m),
