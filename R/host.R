@@ -87,10 +87,15 @@ read_hosts <- function(x) {
     if (length(pct)) h[pct] <- percent_decode(h[pct])
     host[url] <- h
   }
-  # Hosts that are clean now need no other step.
-  name <- grep(clean_host, host, perl = TRUE, useBytes = TRUE, invert = TRUE)
-  if (length(v6)) name <- name[!name %in% v6]
-  r <- read_names(host[name])
+  # Hosts that are clean now need no other step; the others failed the
+  # screen already.
+  changed <- sort(union(upper, url))
+  name <- seq_along(host)
+  if (length(changed)) {
+    now <- changed[grepl(clean_host, host[changed], perl = TRUE, useBytes = TRUE)]
+    if (length(now) || length(v6)) name <- name[!name %in% c(now, v6)]
+  }
+  r <- read_names(host[name], screened = TRUE)
   host[name] <- r$host
   list(host = host, ip = sort(c(v6, name[r$ip])), wide = name[r$wide],
        recast = list(rows = name[r$recast$rows], key = r$recast$key))
@@ -99,19 +104,31 @@ read_hosts <- function(x) {
 # Steps 5 to 7 for hosts `x` (UTF-8, percent-decoded; NA allowed; `wide`:
 # which are not ASCII). Rule keys take them too, so that every key meets
 # the names it is for.
-read_names <- function(x, wide = has_non_ascii(x)) {
+# `screened`: no ASCII capitals in `x`, and no name clean_host passes.
+read_names <- function(x, screened = FALSE) {
+  wide <- has_non_ascii(x)
   recast <- list(rows = integer(), key = character())
   number <- logical(length(x))
   w <- which(wide)
   a <- if (length(w)) which(!wide) else seq_along(x)
   if (length(a)) {
     y <- x[a]
-    # ASCII is lower-cased by chartr(): tolower() follows the locale, and
-    # in a Turkish one makes "I" a dotless i.
-    upper <- which(grepl("[A-Z]", y, perl = TRUE, useBytes = TRUE))
-    if (length(upper)) y[upper] <- lower_ascii(y[upper])
-    # Names that are clean once lower-cased need no other step.
-    rest <- grep(clean_host, y, perl = TRUE, useBytes = TRUE, invert = TRUE)
+    rest <- seq_along(y)
+    if (!screened) {
+      # ASCII is lower-cased by chartr(): tolower() follows the locale,
+      # and in a Turkish one makes "I" a dotless i.
+      upper <- which(grepl("[A-Z]", y, perl = TRUE, useBytes = TRUE))
+      if (length(upper)) y[upper] <- lower_ascii(y[upper])
+      # Names that are clean once lower-cased need no other step.
+      rest <- grep(clean_host, y, perl = TRUE, useBytes = TRUE, invert = TRUE)
+    }
+    # Dotted-decimal IPv4 addresses, the commonest kind in logs, are told
+    # apart before the other checks.
+    quad <- rest[chartr("0123456789", "zddddddddd", y[rest]) %in% quad_shapes]
+    if (length(quad)) {
+      number[a[quad]] <- TRUE
+      rest <- rest[!rest %in% quad]
+    }
     if (length(rest)) {
       z <- y[rest]
       dot <- which(endsWith(z, "."))

@@ -24,9 +24,18 @@ host_ends_in_number <- function(x) {
 ipv4_part <- "(?:0[xX][0-9a-fA-F]*+|0[0-7]*+|[1-9][0-9]*+)"
 ipv4_form <- paste0("\\A(?:", ipv4_part, "\\.){0,3}", ipv4_part, "\\.?\\z")
 
-# Four bytes in plain decimal: the address is its own text.
+# A byte in plain decimal.
 ipv4_byte <- "(?:25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9][0-9]|[0-9])"
-ipv4_plain <- paste0("\\A(?:", ipv4_byte, "\\.){3}", ipv4_byte, "\\.?\\z")
+
+# Four numbers of one to three digits, none with a leading zero, as the
+# shape of their digits ("z" for 0, "d" for the others): a lookup in this
+# set tells them for a fraction of what a pattern costs.
+quad_shapes <- local({
+  part <- c("z", "d", "dd", "dz", "ddd", "ddz", "dzd", "dzz")
+  four <- do.call(paste, c(expand.grid(part, part, part, part, stringsAsFactors = FALSE),
+                           sep = "."))
+  c(four, paste0(four, "."))
+})
 
 byte_text <- as.character(0:255)
 
@@ -34,7 +43,15 @@ byte_text <- as.character(0:255)
 # decimal; NA where the URL Standard's IPv4 parser fails, or for NA.
 ipv4_host <- function(x) {
   out <- rep(NA_character_, length(x))
-  plain <- grepl(ipv4_plain, x, perl = TRUE, useBytes = TRUE)
+  # Four bytes in plain decimal: the address is its own text.
+  shape <- chartr("0123456789", "zddddddddd", x)
+  plain <- shape %in% quad_shapes
+  three <- which(plain)
+  three <- three[grepl("[dz]{3}", shape[three], perl = TRUE, useBytes = TRUE)]
+  if (length(three)) {
+    v <- matrix(as.integer(unlist(strsplit(x[three], ".", fixed = TRUE), use.names = FALSE)), 4L)
+    plain[three[colSums(v > 255L) > 0L]] <- FALSE
+  }
   out[plain] <- x[plain]
   dot <- which(plain)[endsWith(x[plain], ".")]
   if (length(dot)) out[dot] <- substr(x[dot], 1L, nchar(x[dot], "bytes") - 1L)

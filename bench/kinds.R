@@ -21,14 +21,18 @@ kinds <- list(
 )
 m <- psl_matcher()
 invisible(registrable_domain(unlist(lapply(kinds, head, 10)), matcher = m))  # loads what each kind needs
-per_million <- function(x, reps = 7) {
-  t <- vapply(seq_len(reps), function(r) {
+# Kinds take turns, round after round, so that the machine's drift meets
+# every kind alike; each kind's figure is the median of its rounds, in
+# processor time.
+rounds <- 15
+times <- matrix(NA_real_, rounds, length(kinds), dimnames = list(NULL, names(kinds)))
+for (r in seq_len(rounds)) {
+  for (k in names(kinds)) {
     gc(FALSE)
-    system.time(registrable_domain(x, matcher = m))[["elapsed"]]
-  }, 0)
-  median(t) / length(x) * 1e6
+    times[r, k] <- system.time(registrable_domain(kinds[[k]], matcher = m))[["user.self"]]
+  }
 }
-s <- vapply(kinds, per_million, 0)
+s <- apply(times, 2, median) / n * 1e6
 cat(sprintf("%-22s %8s %8s\n", "kind", "s per 1M", "x plain"))
 cat(sprintf("%-22s %8.2f %8.1f\n", names(s), s, s / s[["plain"]]), sep = "")
 
