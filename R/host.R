@@ -10,9 +10,9 @@
 #   6. a host that ends in a number is an IPv4 address or nothing (ip.R);
 #   7. vorn's own checks: one trailing dot dropped, no empty label.
 # Names stay in the form they were written, after mapping: Unicode labels
-# stay Unicode, "xn--" labels ASCII. The matching form decodes every
-# "xn--" label that decodes to a valid label (unicode_form()), so that a
-# name in either form, or mixed, meets rules in either form.
+# stay Unicode, "xn--" labels ASCII. A name all in ASCII meets the rules'
+# ASCII forms as it is; any other is matched with its "xn--" labels decoded,
+# so that a name in either form, or mixed, meets rules in either form.
 
 # The URL Standard's forbidden domain code points, as a class body: C0
 # controls, space, # % / : < > ? @ [ \ ] ^ | and DEL. Names and rule keys
@@ -24,7 +24,7 @@ host_forbidden <- " \\x00-\\x1f\\x7f#%/:<>?@\\[\\\\\\]^|"
 # - `ip`: positions of the IP addresses (their `host` is the address text);
 # - `wide`: positions of the hosts that are not plain ASCII;
 # - `recast`: the rows whose matching form differs from `host` (`rows`), and
-#   that form (`key`).
+#   that form (`key`): names with both non-ASCII and "xn--" labels.
 hosts <- function(x) {
   out <- list(host = x, ip = integer(), wide = integer(),
               recast = list(rows = integer(), key = character()))
@@ -104,7 +104,7 @@ read_hosts <- function(x) {
 # Steps 5 to 7 for hosts `x` (UTF-8, percent-decoded; NA allowed; `wide`:
 # which are not ASCII). Rule keys take them too, so that every key meets
 # the names it is for.
-# `screened`: no ASCII capitals in `x`, and no name clean_host passes.
+# `screened`: no name of `x` passes clean_host (read_hosts() has looked).
 read_names <- function(x, screened = FALSE) {
   wide <- has_non_ascii(x)
   recast <- list(rows = integer(), key = character())
@@ -113,14 +113,16 @@ read_names <- function(x, screened = FALSE) {
   a <- if (length(w)) which(!wide) else seq_along(x)
   if (length(a)) {
     y <- x[a]
-    rest <- seq_along(y)
-    if (!screened) {
-      # ASCII is lower-cased by chartr(): tolower() follows the locale,
-      # and in a Turkish one makes "I" a dotless i.
-      upper <- which(grepl("[A-Z]", y, perl = TRUE, useBytes = TRUE))
-      if (length(upper)) y[upper] <- lower_ascii(y[upper])
-      # Names that are clean once lower-cased need no other step.
-      rest <- grep(clean_host, y, perl = TRUE, useBytes = TRUE, invert = TRUE)
+    # ASCII is lower-cased by chartr(): tolower() follows the locale, and
+    # in a Turkish one makes "I" a dotless i. (Percent-decoding and cutting
+    # URLs make capitals too.)
+    upper <- which(grepl("[A-Z]", y, perl = TRUE, useBytes = TRUE))
+    if (length(upper)) y[upper] <- lower_ascii(y[upper])
+    # Names that are clean once lower-cased need no other step.
+    rest <- if (screened) {
+      seq_along(y)
+    } else {
+      grep(clean_host, y, perl = TRUE, useBytes = TRUE, invert = TRUE)
     }
     # Dotted-decimal IPv4 addresses, the commonest kind in logs, are told
     # apart before the other checks.
@@ -134,15 +136,9 @@ read_names <- function(x, screened = FALSE) {
       dot <- which(endsWith(z, "."))
       if (length(dot)) z[dot] <- substr(z[dot], 1L, nchar(z[dot]) - 1L)
       z[!grepl(valid_host, z, perl = TRUE, useBytes = TRUE)] <- NA_character_
-      number[a[rest]] <- host_ends_in_number(z) %in% TRUE
       # An all-ASCII name is not checked further, as the URL Standard
-      # reads it; its "xn--" labels that decode are matched decoded.
-      ace <- which(grepl(ace_label, z, perl = TRUE, useBytes = TRUE))
-      if (length(ace)) {
-        key <- unicode_form(z[ace])
-        diff <- which(key != z[ace])
-        recast <- list(rows = a[rest[ace[diff]]], key = key[diff])
-      }
+      # reads it, and meets the rules' ASCII forms as it is.
+      number[a[rest]] <- host_ends_in_number(z) %in% TRUE
       y[rest] <- z
     }
     x[a] <- y
@@ -152,9 +148,7 @@ read_names <- function(x, screened = FALSE) {
     x[w] <- u$host
     number[w] <- u$number
     diff <- which(!is.na(u$host) & u$key != u$host)
-    recast <- list(rows = c(recast$rows, w[diff]), key = c(recast$key, u$key[diff]))
-    o <- order(recast$rows)
-    recast <- list(rows = recast$rows[o], key = recast$key[o])
+    recast <- list(rows = w[diff], key = u$key[diff])
   }
   ip <- which(number)
   if (length(ip)) {

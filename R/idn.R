@@ -40,6 +40,8 @@ domain_to_ascii <- function(x) {
 domain_to_unicode <- function(x) {
   idn_form(x, function(h) {
     h$host[h$recast$rows] <- h$recast$key
+    ace <- which(grepl(ace_label, h$host, perl = TRUE, useBytes = TRUE) & !has_non_ascii(h$host))
+    if (length(ace)) h$host[ace] <- unicode_form(h$host[ace])
     h$host
   })
 }

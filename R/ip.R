@@ -44,7 +44,10 @@ byte_text <- as.character(0:255)
 ipv4_host <- function(x) {
   out <- rep(NA_character_, length(x))
   # Four bytes in plain decimal: the address is its own text.
-  shape <- chartr("0123456789", "zddddddddd", x)
+  # (chartr() reads characters: stray bytes are no address anyway.)
+  shape <- rep(NA_character_, length(x))
+  ascii <- which(!has_non_ascii(x))
+  shape[ascii] <- chartr("0123456789", "zddddddddd", x[ascii])
   plain <- shape %in% quad_shapes
   three <- which(plain)
   three <- three[grepl("[dz]{3}", shape[three], perl = TRUE, useBytes = TRUE)]

@@ -112,9 +112,21 @@ key_problem <- function(key, folded) {
   "it is no host name"
 }
 
+# The trie holds each rule in two forms: every "xn--" label decoded, which
+# names with a non-ASCII label are matched in (decoded too), and every label
+# in ASCII, which names all in ASCII meet as they are: the commonest form of
+# an IDN in logs then costs no decoding.
 build_handle <- function(rules) {
-  native_build(rule_match_keys(rules$key), rules$kind,
-               unname(section_codes)[match(rules$section, names(section_codes))])
+  key <- rule_match_keys(rules$key)
+  kind <- rules$kind
+  section <- unname(section_codes)[match(rules$section, names(section_codes))]
+  idn <- which(has_non_ascii(key))
+  if (length(idn)) {
+    key <- c(key, ascii_forms(key[idn]))
+    kind <- c(kind, kind[idn])
+    section <- c(section, section[idn])
+  }
+  native_build(key, kind, section)
 }
 
 # Compiled handles live in a registry inside the package, keyed by a token

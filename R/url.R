@@ -63,12 +63,26 @@ sub_text <- function(pattern, x, wide) {
 # The hosts of `x` (UTF-8 or ASCII strings, `wide`: which are not ASCII),
 # not yet decoded or mapped; NA where a string has no host.
 url_hosts <- function(x, wide) {
-  # Most are URLs around a plain host: one pass cuts those hosts out and
-  # gives "" for the others, which take every step.
-  host <- sub_text(plain_url, x, wide)
-  other <- which(!nzchar(host))
+  host <- x
+  # A bare IPv6 literal is its own host.
+  bare <- startsWith(x, "[") & endsWith(x, "]")
+  b <- which(bare)
+  bare[b] <- !grepl("[/?#@\\\\]", x[b], perl = TRUE, useBytes = TRUE)
+  # Whitespace and controls: trimmed first, then the general pattern. As
+  # the URL parser does before it reads anything, leading and trailing C0
+  # controls and spaces go, and tabs and line breaks anywhere. A class
+  # alone finds the few candidates: it scans ten times as fast as a
+  # pattern.
+  ws <- grepl("[\\x00-\\x20]", x, perl = TRUE, useBytes = TRUE)
+  # Most others are URLs around a plain host: one pass cuts those hosts out
+  # and gives "" for the rest.
+  plain <- which(!bare & !ws)
+  if (length(plain)) host[plain] <- sub_text(plain_url, x[plain], wide[plain])
+  other <- which(!bare & (ws | !nzchar(host)))
   if (length(other)) {
-    y <- trim_input(x[other])
+    y <- x[other]
+    trim <- which(ws[other])
+    if (length(trim)) y[trim] <- trim_input(y[trim])
     # A string with no delimiter is a host already.
     cut <- which(grepl(paste0("[", url_delimiters, "]"), y, perl = TRUE, useBytes = TRUE))
     if (length(cut)) y[cut] <- sub_text(url_pattern, y[cut], wide[other[cut]])
@@ -78,13 +92,11 @@ url_hosts <- function(x, wide) {
   host
 }
 
-# As the URL parser does before it reads anything: leading and trailing C0
-# controls and spaces go, and tabs and line breaks anywhere. A class alone
-# finds the few candidates: it scans ten times as fast as the whole pattern.
+# Leading and trailing C0 controls and spaces dropped, and tabs and line
+# breaks anywhere.
 trim_input <- function(x) {
-  ws <- which(grepl("[\\x00-\\x20]", x, perl = TRUE, useBytes = TRUE))
-  ws <- ws[grepl("\\A[\\x00-\\x20]|[\\x00-\\x20]\\z|[\\t\\n\\r]", x[ws], perl = TRUE,
-                 useBytes = TRUE)]
+  ws <- which(grepl("\\A[\\x00-\\x20]|[\\x00-\\x20]\\z|[\\t\\n\\r]", x, perl = TRUE,
+                    useBytes = TRUE))
   if (length(ws)) {
     x[ws] <- gsub("\\A[\\x00-\\x20]+|[\\x00-\\x20]+\\z|[\\t\\n\\r]+", "", x[ws], perl = TRUE)
   }
