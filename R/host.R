@@ -144,6 +144,10 @@ read_names <- function(x, screened = FALSE) {
     x[a] <- y
   }
   if (length(w)) {
+    kept <- uts46_kept(x[w])
+    if (any(kept)) w <- w[!kept]
+  }
+  if (length(w)) {
     u <- uts46_names(x[w])
     x[w] <- u$host
     number[w] <- u$number

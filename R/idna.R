@@ -159,6 +159,49 @@ uts46_valid <- function(x, bidi = TRUE) {
   ok
 }
 
+# Non-ASCII names that UTS #46 keeps as they are and that no check can
+# refuse: every code point valid, none a mark (which may start a label), a
+# joiner or right-to-left (which call for the context and bidi checks); the
+# ASCII ones lower-case letters, digits, "-", "_" and dots; in NFC; no
+# "xn--" label, empty label or numeric last label. Most non-ASCII names
+# are such, and one pass over an ICU set (of explicit code points, so
+# ICU's own data plays no part) finds them.
+uts46_kept <- function(x) {
+  # (stringi passes over a byte-order mark that starts a string: UTS #46
+  # drops it, so such a name changes.)
+  keep <- !stringi::stri_detect_charclass(x, unsafe_set()) & !startsWith(x, "\ufeff")
+  rows <- which(keep)
+  y <- x[rows]
+  keep[rows] <- !grepl(ace_label, y, perl = TRUE, useBytes = TRUE) &
+    !startsWith(y, ".") & !grepl("..", y, fixed = TRUE, useBytes = TRUE) &
+    !grepl("\\A(?:[^.]*+\\.)*+(?:[0-9]++|0x[0-9a-f]*+)\\z", y, perl = TRUE, useBytes = TRUE) &
+    !endsWith(y, ".")
+  rows <- which(keep)
+  keep[rows] <- stringi::stri_trans_isnfc(x[rows])
+  keep
+}
+
+# The code points uts46_kept() sends to the full steps, as an ICU set.
+unsafe_set <- function() {
+  if (is.null(the$unsafe_set)) {
+    top <- 0x10FFFFL
+    cut <- sort(unique(c(uts46$start, uts46$class_start, 128L, 0x200CL, 0x200EL)))
+    status <- uts46$status[findInterval(cut, uts46$start)]
+    bits <- uts46$class_bits[findInterval(cut, uts46$class_start)]
+    unwanted <- bitwOr(uts46_bit("mark"), uts46_bit("bidi_domain"))
+    safe <- status %in% c("valid", "deviation") & bitwAnd(bits, unwanted) == 0L &
+      cut >= 128L & !(cut >= 0x200CL & cut < 0x200EL)
+    end <- c(cut[-1L] - 1L, top)
+    # Runs of safe ranges, merged.
+    run <- cumsum(c(TRUE, safe[-1L] != safe[-length(safe)]))
+    from <- tapply(cut, run, min)[unique(run[safe])]
+    to <- tapply(end, run, max)[unique(run[safe])]
+    item <- ifelse(from == to, sprintf("\\x{%x}", from), sprintf("\\x{%x}-\\x{%x}", from, to))
+    the$unsafe_set <- paste0("[^a-z0-9._\\-", paste0(item, collapse = ""), "]")
+  }
+  the$unsafe_set
+}
+
 # Names with non-ASCII characters (UTF-8, percent-decoded; no NA) through
 # UTS #46 and vorn's own checks, label by label: names share most of their
 # labels, and each distinct one is looked at once.
