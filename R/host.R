@@ -44,15 +44,15 @@ hosts <- function(x) {
 }
 
 # Lower-case ASCII labels of letters, digits, '-' and '_' joined by single
-# dots, none starting "xn--", the last not a number (in decimal, or "0x" and
-# hex digits): names the steps keep as they are. Every name read costs
-# here, so the tests are the cheapest found: each label's first byte keeps
-# out "xn--" and a hex last label, and the name's last byte keeps out a
-# decimal one (and, with it, the few names ending in a digit, which the
-# steps answer all the same). \z, since $ would also match before a final
-# newline.
+# dots, the last not a number (in decimal, or "0x" and hex digits): names
+# the steps keep as they are ("xn--" labels too: an all-ASCII name meets
+# the rules as it is). Every name read costs here, so the tests are the
+# cheapest found: each label's first byte keeps out a hex last label, and
+# the name's last byte keeps out a decimal one (and, with it, the few names
+# ending in a digit, which the steps answer all the same). \z, since $
+# would also match before a final newline.
 clean_host <- local({
-  start <- "(?:[a-wyz1-9_-]|x(?!n--)|0(?!x[0-9a-f]*+\\z))[a-z0-9_-]*+"
+  start <- "(?:[a-z1-9_-]|0(?!x[0-9a-f]*+\\z))[a-z0-9_-]*+"
   paste0("\\A", start, "(?:\\.", start, ")*+(?<![0-9])\\z")
 })
 

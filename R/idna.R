@@ -71,9 +71,9 @@ status_code <- c(valid = 1L, mapped = 2L, deviation = 3L, ignored = 4L, disallow
 # NFC, no label that starts with "xn--" or with a combining mark, joiners
 # only in their contexts (RFC 5892 A.1, A.2), and, in a name that holds a
 # right-to-left character, every label keeping the bidi rule (RFC 5893;
-# `bidi = FALSE` leaves that out). Attribute "bidi": which names hold such
-# a character.
-uts46_valid <- function(x, bidi = TRUE) {
+# `bidi = FALSE` leaves that out, `every = TRUE` applies it to every name).
+# Attribute "bidi": which names hold such a character.
+uts46_valid <- function(x, bidi = TRUE, every = FALSE) {
   ok <- !is.na(x)
   attr(ok, "bidi") <- logical(length(x))
   ok[ok] <- stringi::stri_trans_isnfc(x[ok])
@@ -121,6 +121,7 @@ uts46_valid <- function(x, bidi = TRUE) {
   # The bidi rule, on every label of a name with a right-to-left character.
   bidi_names <- unique(owner[has("bidi_domain")])
   attr(ok, "bidi")[rows[bidi_names]] <- TRUE
+  if (every) bidi_names <- seq_along(rows)
   if (bidi && length(bidi_names)) {
     bidi <- bidi_names
     in_bidi <- owner %in% bidi & !dot
@@ -306,9 +307,14 @@ uts46_names <- function(x) {
   }
   # The bidi rule runs over every label of a name with a right-to-left
   # character, ASCII ones too.
+  # character, ASCII ones too: given that, each label keeps it or not on
+  # its own, so each distinct one is looked at once.
   whole <- which(!refused & tabulate(owner[bidi[at]], n) > 0L)
   if (length(whole)) {
-    fails <- whole[!uts46_valid(key[whole])]
+    of_whole <- which(owner %in% whole)
+    labels <- unique(form[at[of_whole]])
+    wrong <- labels[!uts46_valid(labels, every = TRUE)]
+    fails <- unique(owner[of_whole[form[at[of_whole]] %in% wrong]])
     host[fails] <- key[fails] <- NA_character_
   }
   number <- logical(n)
