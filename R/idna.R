@@ -172,15 +172,16 @@ uts46_kept <- function(x) {
   # drops it, so such a name changes.)
   keep <- !stringi::stri_detect_charclass(x, unsafe_set()) & !startsWith(x, "\ufeff")
   rows <- which(keep)
-  y <- x[rows]
-  keep[rows] <- !grepl(ace_label, y, perl = TRUE, useBytes = TRUE) &
-    !startsWith(y, ".") & !grepl("..", y, fixed = TRUE, useBytes = TRUE) &
-    !grepl("\\A(?:[^.]*+\\.)*+(?:[0-9]++|0x[0-9a-f]*+)\\z", y, perl = TRUE, useBytes = TRUE) &
-    !endsWith(y, ".")
+  keep[rows] <- grepl(kept_labels, x[rows], perl = TRUE, useBytes = TRUE)
   rows <- which(keep)
   keep[rows] <- stringi::stri_trans_isnfc(x[rows])
   keep
 }
+
+# Labels, none empty or starting "xn--", the last not a number: one
+# anchored pass that never reads a name twice.
+kept_labels <- paste0("\\A(?:(?!xn--)[^.]++\\.)*+",
+                      "(?!xn--|[0-9]++\\z|0x[0-9a-f]*+\\z)[^.]++\\z")
 
 # The code points uts46_kept() sends to the full steps, as an ICU set.
 unsafe_set <- function() {
