@@ -174,8 +174,8 @@ unicode_form <- function(x) {
   owner <- rep.int(seq_along(x), lengths(labels))
   distinct <- unique(flat[startsWith(flat, "xn--")])
   if (!length(distinct)) return(x)
-  decoded <- punycode_decode(substring(distinct, 5L))
-  good <- which(!is.na(decoded) & has_non_ascii(decoded))
+  decoded <- ace_decode(distinct)
+  good <- which(!is.na(decoded))
   # A label alone, with the bidi rule within it.
   good <- good[uts46_valid(decoded[good])]
   at <- match(flat, distinct[good])

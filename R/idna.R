@@ -259,10 +259,8 @@ uts46_names <- function(x) {
   form <- mapped
   ace <- which(!bad & startsWith(mapped, "xn--"))
   if (length(ace)) {
-    decoded <- rep(NA_character_, length(ace))
-    ascii <- !has_non_ascii(mapped[ace])
-    decoded[ascii] <- punycode_decode(substring(mapped[ace[ascii]], 5L))
-    fails <- is.na(decoded) | !has_non_ascii(decoded)
+    decoded <- ace_decode(mapped[ace])
+    fails <- is.na(decoded)
     bad[ace[fails]] <- TRUE
     form[ace[!fails]] <- decoded[!fails]
   }

@@ -43,6 +43,14 @@ punycode_decode <- function(x) {
   out
 }
 
+# The Unicode form of "xn--" labels; NA where one is not the punycode of a
+# non-ASCII label (one that decodes to ASCII would alias a plain label).
+ace_decode <- function(labels) {
+  decoded <- punycode_decode(substring(labels, 5L))
+  decoded[!has_non_ascii(decoded)] <- NA_character_
+  decoded
+}
+
 ascii_labels <- function(x) {
   x <- enc2utf8(as.character(x))
   wide <- !is.na(x) & has_non_ascii(x)
