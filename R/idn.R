@@ -50,7 +50,7 @@ domain_to_unicode <- function(x) {
 idn_form <- function(x, form) {
   keep_names <- names(x)
   inputs <- distinct_inputs(x)
-  out <- form(hosts(inputs$values))
+  out <- by_chunks(inputs$values, length(x), "Reading host names", function(v) form(hosts(v)))
   if (!is.null(inputs$index)) out <- out[inputs$index]
   names(out) <- keep_names
   out

@@ -7,14 +7,13 @@
 #'   instead of the newest of the bundled, system and downloaded copies (see
 #'   [psl_default_file()]). It must name an existing, non-empty list. Set it
 #'   to a copy you keep to pin the list for results that can be reproduced.
-#' * `vorn.chunk_size` (default 100000): how many names go to the compiled
-#'   matcher at a time; between chunks R can act on a user interrupt and a
-#'   progress bar moves. A whole number of at least 1, or `Inf` to turn
-#'   chunking off (which saves the copies R makes of each chunk, a few per
-#'   cent of a long batch's time).
+#' * `vorn.chunk_size` (default 100000): how many distinct names are read,
+#'   matched and cut at a time; between chunks R can act on a user interrupt
+#'   and a progress bar moves. A whole number of at least 1, or `Inf` to turn
+#'   chunking off (a long batch then holds all its temporaries at once).
 #' * `vorn.progress` (default: whether the session is interactive): `TRUE` or
-#'   `FALSE`, whether batches of a million names or more show a progress bar
-#'   (with the cli package, when it is installed).
+#'   `FALSE`, whether calls on a million names or more show a progress bar
+#'   over the whole call (with the cli package, when it is installed).
 #'
 #' @name vorn_options
 #' @examples

@@ -65,6 +65,11 @@
 #' only in their paths. A sample of the batch decides, so a batch of mostly
 #' distinct names pays only for the sample (a few milliseconds).
 #'
+#' Long batches are read, matched and cut in chunks (option
+#' `vorn.chunk_size`): R can act on an interrupt between chunks, and a
+#' batch of a million names or more shows a progress bar over the whole
+#' call in interactive sessions (see [vorn_options]).
+#'
 #' Where vorn differs from libpsl: vorn maps and checks names as browsers do
 #' (libpsl compares them as given, and answers for `3.ابوظبي`, which breaks
 #' the bidi rule), treats names with empty labels as invalid
@@ -137,9 +142,9 @@ host_parts <- function(x, section = c("all", "icann", "private"), matcher = NULL
   answer_names(x, section, matcher, default_rule, "host_parts")
 }
 
-# The answer `what` for every element of `x`, in five steps: the distinct
-# inputs; the host of each; the native match of the distinct hosts; the
-# answers cut from the hosts; the answers spread back over `x`.
+# The answer `what` for every element of `x`: the distinct inputs are
+# answered chunk by chunk (read, matched, cut), and the answers spread back
+# over `x`.
 answer_names <- function(x, section, matcher, default_rule, what) {
   filter <- section_filter(section)
   check_flag(default_rule, "default_rule")
@@ -147,7 +152,16 @@ answer_names <- function(x, section, matcher, default_rule, what) {
   # Vector answers keep the input's names, as base R's string functions do.
   keep_names <- names(x)
   inputs <- distinct_inputs(x)
-  h <- distinct_hosts(hosts(inputs$values))
+  out <- by_chunks(inputs$values, length(x), "Reading and matching host names",
+                   function(values) answer_chunk(values, handle, filter, default_rule, what))
+  if (!is.null(inputs$index)) out <- spread(out, inputs$index)
+  if (!is.null(keep_names) && !is.data.frame(out)) names(out) <- keep_names
+  out
+}
+
+# The answer `what` for the distinct names `x`.
+answer_chunk <- function(x, handle, filter, default_rule, what) {
+  h <- distinct_hosts(hosts(x))
   columns <- switch(what, public_suffix = , is_public_suffix = "ps_start",
                     registrable_domain = "rd_start",
                     host_parts = c("ps_start", "rd_start", "section"))
@@ -160,12 +174,42 @@ answer_names <- function(x, section, matcher, default_rule, what) {
     if (length(unlisted)) res <- lapply(res, `[<-`, unlisted, NA_integer_)
   }
   out <- cut_answers(what, h, res)
-  # Both de-duplications give one index into the rows answered.
-  index <- inputs$index
-  if (!is.null(h$index)) index <- if (is.null(index)) h$index else h$index[index]
-  if (!is.null(index)) out <- spread(out, index)
-  if (!is.null(keep_names) && !is.data.frame(out)) names(out) <- keep_names
+  if (!is.null(h$index)) out <- spread(out, h$index)
   out
+}
+
+# `f` of `values`, in chunks of the option vorn.chunk_size, bound into one
+# vector or data frame. Between chunks R can act on a user interrupt, and a
+# call on `rows` of a million or more shows a progress bar (`label`) over the
+# chunks (option vorn.progress, by default in interactive sessions). Each chunk's
+# temporaries are garbage before the next is read, so a long batch costs
+# per name what a chunk does.
+by_chunks <- function(values, rows, label, f) {
+  n <- length(values)
+  size <- opt_chunk_size()
+  bar <- opt_progress() && rows >= 1e6 && requireNamespace("cli", quietly = TRUE)
+  if (n == 0L || (n <= size && !bar)) return(f(values))
+  starts <- seq.int(1, n, by = min(size, n))
+  if (bar) {
+    id <- cli::cli_progress_bar(label, total = n, .auto_close = FALSE)
+    on.exit(cli::cli_progress_done(id = id), add = TRUE)
+  }
+  parts <- vector("list", length(starts))
+  for (k in seq_along(starts)) {
+    last <- min(n, starts[k] + size - 1)
+    parts[[k]] <- f(values[starts[k]:last])
+    if (bar) cli::cli_progress_update(set = as.integer(last), id = id)
+    Sys.sleep(0)  # where R handles an interrupt or a time limit
+  }
+  if (length(parts) == 1L) return(parts[[1L]])
+  # One concatenation per column: filling preallocated columns chunk by
+  # chunk would copy each whole column once per chunk.
+  bind <- function(k) unlist(lapply(parts, `[[`, k), use.names = FALSE)
+  if (is.data.frame(parts[[1L]])) {
+    new_data_frame(structure(lapply(names(parts[[1L]]), bind), names = names(parts[[1L]])))
+  } else {
+    unlist(parts, use.names = FALSE)
+  }
 }
 
 # Logs and crawls name the same hosts over and over, and an answer costs
@@ -232,7 +276,7 @@ section_filter <- function(section) {
 match_hosts <- function(handle, h, filter, columns) {
   # NA goes to the matcher as it is (it reads as the text "NA"): blanking
   # a few rows afterwards costs less than leaving them out.
-  res <- match_chunked(handle, h$host, filter, columns)
+  res <- native_match(handle, h$host, filter)[columns]
   rows <- h$recast$rows
   if (length(rows)) {
     # Matched in their decoded form; a position is carried back to the
@@ -278,37 +322,6 @@ label_starts <- function(x) {
   list(start = as.integer(end - size - offset[owner]), owner = owner, before = before)
 }
 
-# Long batches go to the matcher in chunks, so that R can act on a user
-# interrupt between them; a batch of a million names or more shows a
-# progress bar (option vorn.progress, by default in interactive sessions). Only
-# the `columns` asked for are kept.
-match_chunked <- function(handle, host, filter, columns) {
-  n <- length(host)
-  size <- opt_chunk_size()
-  if (n <= size) {
-    return(native_match(handle, host, filter)[columns])
-  }
-  starts <- as.integer(seq.int(1, n, by = size))
-  parts <- vector("list", length(starts))
-  bar <- opt_progress() && n >= 1e6 &&
-    requireNamespace("cli", quietly = TRUE)
-  if (bar) {
-    id <- cli::cli_progress_bar("Matching host names", total = n, .auto_close = FALSE)
-    on.exit(cli::cli_progress_done(id = id), add = TRUE)
-  }
-  for (k in seq_along(starts)) {
-    rows <- starts[k]:min(n, starts[k] + size - 1)
-    parts[[k]] <- native_match(handle, host[rows], filter)[columns]
-    if (bar) cli::cli_progress_update(set = max(rows), id = id)
-    Sys.sleep(0)  # where R handles an interrupt or a time limit
-  }
-  # One concatenation per column: filling preallocated columns chunk by
-  # chunk would copy each whole column once per chunk.
-  structure(lapply(columns, function(col) {
-    unlist(lapply(parts, `[[`, col), use.names = FALSE)
-  }), names = columns)
-}
-
 # The answer `what` from the hosts `h` and their match columns `res`.
 cut_answers <- function(what, h, res) {
   switch(what,
@@ -322,15 +335,14 @@ cut_answers <- function(what, h, res) {
     host_parts = {
       rd <- res$rd_start
       ps <- res$ps_start
-      subdomain <- prefix_to(h, rd - 2L)
-      subdomain[rd %in% 1L] <- ""
       is_ip <- logical(length(h$host))
       is_ip[is.na(h$host)] <- NA
       is_ip[h$ip] <- TRUE
       new_data_frame(list(
         host = h$host,
-        subdomain = subdomain,
-        domain_without_suffix = between(h, rd, ps - 2L),
+        # "" where the name is its registrable domain (rd 1).
+        subdomain = cut_hosts(h, 1L, rd - 2L),
+        domain_without_suffix = cut_hosts(h, rd, ps - 2L),
         registrable_domain = suffix_from(h, rd),
         public_suffix = suffix_from(h, ps),
         section = names(section_codes)[match(res$section, section_codes)],
@@ -340,48 +352,26 @@ cut_answers <- function(what, h, res) {
 }
 
 # The hosts `h` from byte position `start` to their end; NA where `start`
-# is. A whole name is returned as it is: new strings are what costs.
-suffix_from <- function(h, start) {
-  out <- h$host
-  # Every large temporary costs garbage collection time: vectors are only
-  # copied where something changes.
-  if (anyNA(start)) out[is.na(start)] <- NA_character_
-  part <- which(start > 1L)
-  if (length(part)) {
-    out[part] <- substring_bytes(h$host[part], start[part], NA, wide_in(h, part))
+# is.
+suffix_from <- function(h, start) cut_hosts(h, start, NA)
+
+# Bytes `first` to `last` of the hosts `h` (`last` NA: to the end); NA where
+# a position is NA. One substr() over all hosts: each new string costs, but
+# picking out the rows that change first costs more, in time and garbage.
+# The few hosts that are not plain ASCII are cut again, by bytes.
+cut_hosts <- function(h, first, last) {
+  to_end <- length(last) == 1L && is.na(last)
+  out <- substr(h$host, first, if (to_end) .Machine$integer.max else last)
+  wide <- h$wide
+  if (length(wide)) {
+    at <- function(v) if (length(v) == 1L) rep(v, length(wide)) else v[wide]
+    f <- at(first)
+    l <- if (to_end) NA else at(last)
+    keep <- which(!is.na(f) & (to_end | !is.na(l)))
+    if (length(keep)) {
+      out[wide[keep]] <- substring_bytes(h$host[wide[keep]], f[keep],
+                                         if (to_end) NA else l[keep], seq_along(keep))
+    }
   }
   out
-}
-
-# The hosts `h` from their start to byte position `end`; NA where `end` is
-# NA or below 1.
-prefix_to <- function(h, end) {
-  out <- rep(NA_character_, length(h$host))
-  part <- which(end >= 1L)
-  if (length(part)) {
-    out[part] <- substring_bytes(h$host[part], 1L, end[part], wide_in(h, part))
-  }
-  out
-}
-
-# The hosts `h` from byte position `first` to `last`; NA where either is NA
-# or the span is empty.
-between <- function(h, first, last) {
-  out <- rep(NA_character_, length(h$host))
-  part <- which(last >= first)
-  if (length(part)) {
-    out[part] <- substring_bytes(h$host[part], first[part], last[part], wide_in(h, part))
-  }
-  out
-}
-
-# Which of the rows `part` of hosts `h` are not plain ASCII, as positions
-# within `part`.
-wide_in <- function(h, part) {
-  if (!length(h$wide)) return(integer())
-  # Both are increasing: no full-length mask needed.
-  at <- findInterval(h$wide, part)
-  found <- at > 0L
-  at <- at[found]
-  at[part[at] == h$wide[found]]
 }

@@ -129,19 +129,6 @@ paired_times <- function(rounds, chunked, unchunked) {
 }
 chunk_pairs <- paired_times(15, timed$registrable_domain, unchunked)
 chunk_diff <- chunk_pairs[, "chunked"] - chunk_pairs[, "unchunked"]
-# Chunking changes only the match step, a sixth of a call, so pairs of that
-# step alone are far less noisy; their median difference is set against a
-# whole call's time. (The step's extra garbage, the chunks' copies of the
-# names, 8 MB per million, is collected later: only the pairs of whole calls
-# above count that.)
-normalised <- vorn:::hosts(x)$host
-match_step <- function(size) {
-  old <- options(vorn.chunk_size = size)
-  on.exit(options(old))
-  vorn:::match_chunked(handle, normalised, 2L, "rd_start")
-}
-step_pairs <- paired_times(31, function() match_step(1e5), function() match_step(Inf))
-step_diff <- step_pairs[, "chunked"] - step_pairs[, "unchunked"]
 # (+ 0 turns a rounded -0 into 0.)
 chunk_share <- function(d) {
   sprintf("%.1f%%", round(100 * d / median(chunk_pairs[, "unchunked"]), 1) + 0)
@@ -236,18 +223,14 @@ other <- data.frame(
              "peak memory of host_parts() on the batch",
              "cost of chunking in registrable_domain(), processor time (median of 15 pairs)",
              "the same, middle half of the pairs",
-             "the same from the match step alone (median of 31 pairs), as a share of a whole call",
-             "the same, middle half of the pairs",
              "garbage collection inside registrable_domain()"),
   value = c(sprintf("%.0f ms", first_answer_seconds * 1000),
             sprintf("%.2f MB", matcher_bytes / 2^20),
             sprintf("%.0f MB", peak_bytes / 2^20),
             chunk_share(median(chunk_diff)),
             paste(chunk_share(quantile(chunk_diff, c(0.25, 0.75))), collapse = " to "),
-            chunk_share(median(step_diff)),
-            paste(chunk_share(quantile(step_diff, c(0.25, 0.75))), collapse = " to "),
             sprintf("%.3f s", gc_sec[["registrable_domain"]])),
-  goal = c("<= 60 ms", "<= 4 MB", "", "< 2%", "", "< 2%", "", "")
+  goal = c("<= 60 ms", "<= 4 MB", "", "< 2%", "", "")
 )
 
 md <- c(

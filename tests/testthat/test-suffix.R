@@ -27,12 +27,16 @@ test_that("bad arguments give errors that name them", {
 
 test_that("long batches are matched in chunks with the same answers", {
   m <- bundled_matcher()
-  x <- rep(c("www.example.co.uk", NA, "a.b.c.kobe.jp", "10.1.2.3", "\u98df\u72ee.\u516c\u53f8.cn"),
-           2000)
+  # A name to cut by bytes, an address and a name matched decoded
+  # ("recast") fall on every side of the chunks' edges.
+  x <- rep(c("www.example.co.uk", NA, "a.b.c.kobe.jp", "10.1.2.3", "\u98df\u72ee.\u516c\u53f8.cn",
+             "a.xn--mnchen-3ya.m\u00fcnchen.de"), 2000)
   whole <- host_parts(x, matcher = m)
+  ascii <- domain_to_ascii(x)
   old <- options(vorn.chunk_size = 777)
   on.exit(options(old))
   expect_identical(host_parts(x, matcher = m), whole)
+  expect_identical(domain_to_ascii(x), ascii)
 })
 
 test_that("repeated names and factors get the answers each name gets alone", {
