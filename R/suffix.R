@@ -62,7 +62,9 @@
 #' Repeated names are answered once: a factor by its levels, and a character
 #' vector whose names mostly repeat (as log files' do) by its distinct names,
 #' found with a hash table; the same goes for the hosts of URLs that differ
-#' only in their paths. A sample of the batch decides, so a batch of mostly
+#' only in their paths. A sample of the batch decides (short runs of rows
+#' at evenly spaced places, so repeats count whether they sit together, as
+#' in sorted input, or are spread evenly over the batch); a batch of
 #' distinct names pays only for the sample (a few milliseconds).
 #'
 #' Long batches are read, matched and cut in chunks (option
@@ -246,15 +248,34 @@ spread <- function(out, index) {
   if (is.data.frame(out)) new_data_frame(lapply(out, `[`, index)) else out[index]
 }
 
-# Whether an evenly spaced sample of `x` is at least half repeats. Unless it
-# is, hashing the whole of `x` can cost more than it saves (a batch of
-# mostly distinct names, one in six repeated, would take half as long again).
-# Short vectors are answered directly.
-mostly_repeats <- function(x, sample_size = 2e4) {
+# Whether `x` is likely at least half repeats, judged from a sample: short
+# runs of neighbouring rows, so that repeats that sit together show (sorted
+# input, bursts), at places scattered as random ones are, so that repeats
+# spread evenly and blocks repeated whole (a day's log after another's) show
+# too: evenly spaced places miss the latter. The places come from a fixed
+# hash, not R's random numbers: the caller's stream stays as it was, and a
+# batch always takes the same route.
+# From the sample's distinct values, `d` of `k` rows, the number of distinct
+# values in all of `x` is estimated as the `D` that shows `d` on average
+# when each is held by n / D of the n rows and a share f = k / n of the rows
+# is drawn: D (1 - (1 - f)^(n / D)) = d. A batch of distinct names pays only
+# for the sample (a few milliseconds); short vectors are answered directly.
+mostly_repeats <- function(x, sample_size = 2e4, run = 16L) {
   n <- length(x)
   if (n < 2 * sample_size) return(FALSE)
-  s <- x[seq.int(1L, n, by = n %/% sample_size)]
-  2 * length(unique(s)) <= length(s)
+  at <- floor(abs(sin(seq_len(sample_size %/% run)) * 43758.5453) %% 1 * (n - run))
+  # (Runs that overlap must not count their shared rows as repeats.)
+  s <- x[unique(rep(at, each = run) + seq_len(run))]
+  k <- length(s)
+  d <- length(unique(s))
+  if (d == k) return(FALSE)
+  f <- k / n
+  drawn <- function(log_D) {
+    D <- exp(log_D)
+    D * -expm1(n / D * log1p(-f)) - d
+  }
+  log_D <- stats::uniroot(drawn, c(log(d), log(d) + log(k) + 20), tol = 1e-3)$root
+  exp(log_D) <= n / 2
 }
 
 section_filter <- function(section) {

@@ -69,6 +69,27 @@ test_that("repeated names and factors get the answers each name gets alone", {
   expect_identical(host_parts(f, matcher = m), host_parts(as.character(f), matcher = m))
 })
 
+test_that("repeats are seen however the batch draws them", {
+  set.seed(9)
+  hosts <- sprintf("h%d.example.com", seq_len(5e4))
+  distinct <- sprintf("n%d.example.com", seq_len(4e5))
+  thrice <- rep(distinct[1:1.2e5], 3)
+  cases <- list(
+    # (batch, at least half repeats)
+    evenly = list(hosts[sample.int(5e4, 2e6, replace = TRUE)], TRUE),
+    sorted = list(sort(hosts[sample.int(5e4, 4e5, replace = TRUE)]), TRUE),
+    skewed = list(hosts[sample.int(5e4, 4e5, replace = TRUE, prob = 1 / seq_len(5e4))], TRUE),
+    each_thrice_shuffled = list(thrice[sample.int(length(thrice))], TRUE),
+    each_thrice_far_apart = list(thrice, TRUE),
+    distinct = list(distinct, FALSE),
+    one_in_three_repeated = list(c(distinct, distinct[1:1.3e5])[sample.int(5.3e5)], FALSE),
+    short = list(rep("a.example.com", 100), FALSE)
+  )
+  for (name in names(cases)) {
+    expect_identical(vorn:::mostly_repeats(cases[[name]][[1]]), cases[[name]][[2]], label = name)
+  }
+})
+
 test_that("distinct URLs of repeated hosts get the answers each host gets alone", {
   m <- bundled_matcher()
   hosts <- c("www.example.co.uk", "a.b.c.kobe.jp", "WWW.M\u00fcnchen.DE", "x.y.\u516c\u53f8.cn",
