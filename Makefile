@@ -17,7 +17,7 @@ FORMAT_FILES := $(wildcard src/*.cpp src/*.h fuzz/*.cpp fuzz/*.h \
   bench/*.cpp bench/*.c)
 
 .PHONY: deps apt install demo test bench bench-against bench-kinds bench-walk valgrind memcheck check \
-  sanitize format format-check slurm-test test-locales
+  sanitize format format-check slurm-test test-locales bench-scale
 
 deps:
 	@$(MAKE) --no-print-directory apt PACKAGES="$(APT_PACKAGES)"
@@ -63,6 +63,12 @@ bench-against: install
 # against plain names, in one run.
 bench-kinds: install
 	$(R) bench/kinds.R
+
+# Answers at scale: host_parts() against registrable_domain(), cost per name
+# as the batch grows, peers (libpsl, tldts), peak memory, repeats, the CLI.
+bench-scale: install
+	@$(MAKE) --no-print-directory apt PACKAGES="libpsl-dev psl time"
+	$(R) bench/scale.R
 
 # The native walk alone, outside R: steadier than any figure taken in R.
 bench-walk: install
