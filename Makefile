@@ -7,7 +7,7 @@ R ?= Rscript
 CLANG_FORMAT ?= clang-format
 APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-stringi r-cran-testthat publicsuffix psl \
   r-cran-knitr r-cran-rmarkdown pandoc
-CHECK_PACKAGES = r-cran-cli qpdf
+CHECK_PACKAGES = r-cran-cli r-cran-data.table qpdf
 
 # The installed copy's DESCRIPTION, in the library R installs into (R_LIBS
 # when set). R CMD INSTALL writes it afresh, so it stamps the install.
