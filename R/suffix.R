@@ -30,6 +30,14 @@
 #'   loaded only for such names);
 #' * one trailing dot (an absolute name) is dropped.
 #'
+#' An email address gives its domain: `john.doe@Example.CO.UK` is read as a
+#' URL's user info and host, so its registrable domain is `example.co.uk`.
+#' A display name around the address (`Jane <jane@mail.Google.com>`) is not
+#' a host and gives `NA`, and so does a local part that holds `/`, `?`, `#`
+#' or a backslash, as these end a URL's host. Take the address out of its
+#' brackets and keep what follows its last `@` first:
+#' `registrable_domain(sub(".*@", "", sub(".*<([^>]*)>.*", "\\1", x)))`.
+#'
 #' A name is invalid, and gives `NA`, when it holds what no host may:
 #' whitespace (any Unicode space), control characters, line and paragraph
 #' separators, bidi controls and other format characters, private-use or
@@ -93,6 +101,8 @@
 #' public_suffix(c("www.example.com", "news.bbc.co.uk", "https://a.b.github.io/x"))
 #' registrable_domain(c("www.example.com", "news.bbc.co.uk", "co.uk"))
 #' is_public_suffix(c("com", "github.io", "example.com"))
+#' # An email address is read as a URL's user info and host:
+#' registrable_domain("john.doe@Example.CO.UK")
 public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL,
                           default_rule = TRUE) {
   answer_names(x, section, matcher, default_rule, "public_suffix")

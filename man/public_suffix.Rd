@@ -109,6 +109,14 @@ loaded only for such names);
 \item one trailing dot (an absolute name) is dropped.
 }
 
+An email address gives its domain: \code{john.doe@Example.CO.UK} is read as a
+URL's user info and host, so its registrable domain is \code{example.co.uk}.
+A display name around the address (\verb{Jane <jane@mail.Google.com>}) is not
+a host and gives \code{NA}, and so does a local part that holds \code{/}, \verb{?}, \verb{#}
+or a backslash, as these end a URL's host. Take the address out of its
+brackets and keep what follows its last \code{@} first:
+\code{registrable_domain(sub(".*@", "", sub(".*<([^>]*)>.*", "\\\\1", x)))}.
+
 A name is invalid, and gives \code{NA}, when it holds what no host may:
 whitespace (any Unicode space), control characters, line and paragraph
 separators, bidi controls and other format characters, private-use or
@@ -154,6 +162,8 @@ rule for them).
 public_suffix(c("www.example.com", "news.bbc.co.uk", "https://a.b.github.io/x"))
 registrable_domain(c("www.example.com", "news.bbc.co.uk", "co.uk"))
 is_public_suffix(c("com", "github.io", "example.com"))
+# An email address is read as a URL's user info and host:
+registrable_domain("john.doe@Example.CO.UK")
 host_parts(c("https://www.bbc.co.uk/news", "bbc.co.uk", "me.github.io", "localhost",
              "http://10.0.0.1/x", "http://[::1]/"))
 # Only names under a listed rule:
