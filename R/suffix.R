@@ -76,8 +76,11 @@
 #' Where vorn differs from libpsl: vorn maps and checks names as browsers do
 #' (libpsl compares them as given, and answers for `3.ابوظبي`, which breaks
 #' the bidi rule), treats names with empty labels as invalid
-#' (libpsl ignores them), and gives `NA` for IP addresses (libpsl has no
-#' rule for them).
+#' (libpsl ignores them), gives `NA` for IP addresses (libpsl has no
+#' rule for them), and follows the list's algorithm for the parent of a
+#' wildcard rule that the list does not name itself: under `*.kobe.jp`,
+#' `public_suffix("kobe.jp")` is `"jp"`, where libpsl calls `kobe.jp` a
+#' public suffix.
 #'
 #' @param x Host names or URLs: a character vector or factor (a logical
 #'   vector of `NA`s, as an empty column is read, is taken as missing names).

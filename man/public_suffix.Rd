@@ -155,8 +155,11 @@ distinct names pays only for the sample (a few milliseconds).
 Where vorn differs from libpsl: vorn maps and checks names as browsers do
 (libpsl compares them as given, and answers for \verb{3.ابوظبي}, which breaks
 the bidi rule), treats names with empty labels as invalid
-(libpsl ignores them), and gives \code{NA} for IP addresses (libpsl has no
-rule for them).
+(libpsl ignores them), gives \code{NA} for IP addresses (libpsl has no
+rule for them), and follows the list's algorithm for the parent of a
+wildcard rule that the list does not name itself: under \verb{*.kobe.jp},
+\code{public_suffix("kobe.jp")} is \code{"jp"}, where libpsl calls \code{kobe.jp} a
+public suffix.
 }
 \examples{
 public_suffix(c("www.example.com", "news.bbc.co.uk", "https://a.b.github.io/x"))
