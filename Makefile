@@ -1,17 +1,19 @@
 # Developer entry points. `make demo` and `make test` install what is missing
-# (Debian packages only), build and install the package, then run. The
-# package is installed again only when one of its files has changed.
+# (Debian packages only), build and install the package with its vignette,
+# then run. The package is installed again only when one of its files has
+# changed.
 
 R ?= Rscript
 CLANG_FORMAT ?= clang-format
-APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-stringi r-cran-testthat publicsuffix psl
-CHECK_PACKAGES = r-cran-knitr r-cran-rmarkdown r-cran-cli pandoc qpdf
+APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-stringi r-cran-testthat publicsuffix psl \
+  r-cran-knitr r-cran-rmarkdown pandoc
+CHECK_PACKAGES = r-cran-cli r-cran-data.table qpdf
 
 # The installed copy's DESCRIPTION, in the library R installs into (R_LIBS
 # when set). R CMD INSTALL writes it afresh, so it stamps the install.
 INSTALLED := $(shell $(R) -e 'cat(.libPaths()[1])' 2>/dev/null)/vorn/DESCRIPTION
-PKG_FILES := DESCRIPTION NAMESPACE $(shell find R src inst man -type f \
-  ! -name '*.o' ! -name '*.so' ! -name '*.dll' 2>/dev/null)
+PKG_FILES := DESCRIPTION NAMESPACE $(shell find R src inst man vignettes -type f \
+  ! -name '*.o' ! -name '*.so' ! -name '*.dll' ! -path 'inst/doc/*' 2>/dev/null)
 # The C and C++ sources that clang-format keeps in the repository's style.
 FORMAT_FILES := $(wildcard src/*.cpp src/*.h fuzz/*.cpp fuzz/*.h \
   bench/*.cpp bench/*.c)
@@ -36,8 +38,18 @@ apt:
 
 install: $(INSTALLED)
 
+# Installing from the source directory builds no vignettes, so the vignette
+# is rendered with the package just installed into inst/doc, and the package
+# installed again to index it: the objects are up to date by then, so the
+# second install takes seconds. inst/doc goes again afterwards, or R CMD
+# build would warn that it ignores it. On failure the install is dated back,
+# so that the next make does it all again.
 $(INSTALLED): $(PKG_FILES) | deps
-	@log=$$(mktemp); R CMD INSTALL --preclean . >"$$log" 2>&1 || { cat "$$log"; rm -f "$$log"; exit 1; }; \
+	@log=$$(mktemp); status=0; { R CMD INSTALL --preclean . && $(R) tools/vignettes.R && \
+	  R CMD INSTALL . && $(R) -e 'stopifnot(nrow(vignette(package = "vorn")$$results) > 0)'; \
+	} >"$$log" 2>&1 || status=$$?; rm -rf inst/doc; \
+	if [ $$status != 0 ]; then cat "$$log"; rm -f "$$log"; \
+	  [ ! -f "$@" ] || touch -d @0 "$@"; exit 1; fi; \
 	rm -f "$$log"; echo "vorn installed"
 
 demo: install

@@ -30,6 +30,14 @@
 #'   loaded only for such names);
 #' * one trailing dot (an absolute name) is dropped.
 #'
+#' An email address gives its domain: `john.doe@Example.CO.UK` is read as a
+#' URL's user info and host, so its registrable domain is `example.co.uk`.
+#' A display name around the address (`Jane <jane@mail.Google.com>`) is not
+#' a host and gives `NA`, and so does a local part that holds `/`, `?`, `#`
+#' or a backslash, as these end a URL's host. Take the address out of its
+#' brackets and keep what follows its last `@` first:
+#' `registrable_domain(sub(".*@", "", sub(".*<([^>]*)>.*", "\\1", x)))`.
+#'
 #' A name is invalid, and gives `NA`, when it holds what no host may:
 #' whitespace (any Unicode space), control characters, line and paragraph
 #' separators, bidi controls and other format characters, private-use or
@@ -75,8 +83,11 @@
 #' Where vorn differs from libpsl: vorn maps and checks names as browsers do
 #' (libpsl compares them as given, and answers for `3.ابوظبي`, which breaks
 #' the bidi rule), treats names with empty labels as invalid
-#' (libpsl ignores them), and gives `NA` for IP addresses (libpsl has no
-#' rule for them).
+#' (libpsl ignores them), gives `NA` for IP addresses (libpsl has no
+#' rule for them), and follows the list's algorithm for the parent of a
+#' wildcard rule that the list does not name itself: under `*.kobe.jp`,
+#' `public_suffix("kobe.jp")` is `"jp"`, where libpsl calls `kobe.jp` a
+#' public suffix.
 #'
 #' @param x Host names or URLs: a character vector or factor (a logical
 #'   vector of `NA`s, as an empty column is read, is taken as missing names).
@@ -100,6 +111,8 @@
 #' public_suffix(c("www.example.com", "news.bbc.co.uk", "https://a.b.github.io/x"))
 #' registrable_domain(c("www.example.com", "news.bbc.co.uk", "co.uk"))
 #' is_public_suffix(c("com", "github.io", "example.com"))
+#' # An email address is read as a URL's user info and host:
+#' registrable_domain("john.doe@Example.CO.UK")
 public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL,
                           default_rule = TRUE) {
   answer_names(x, section, matcher, default_rule, "public_suffix")
