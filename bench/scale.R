@@ -61,12 +61,18 @@ timing <- c(
 at_1m <- child(1e6, timing)
 at_4m <- child(4e6, timing)
 
-hwm <- c(
+# Peak memory of the process (VmHWM), and above the names read; the least
+# is the four columns cut as above.
+hwm <- function(call) c(
   "hwm <- function() as.numeric(sub('\\\\D+(\\\\d+).*', '\\\\1', grep('VmHWM', readLines('/proc/self/status'), value = TRUE))) * 1024",
   "invisible(gc()); before <- hwm()",
-  "invisible(host_parts(x, matcher = m)); cat(hwm(), hwm() - before, '\\n')"
+  sprintf("y <- %s; cat(hwm(), hwm() - before, '\\n')", call)
 )
-peak_5m <- child(5e6, hwm)
+peak_5m <- child(5e6, hwm("host_parts(x, matcher = m)"))
+least_5m <- child(5e6, hwm(paste(
+  "{r <- vorn:::native_match(vorn:::matcher_handle(m), x, 2L); big <- .Machine$integer.max;",
+  "list(x, substr(x, 1L, r$rd_start - 2L), substr(x, r$rd_start, r$ps_start - 2L),",
+  "substr(x, r$rd_start, big), substr(x, r$ps_start, big), r$section)}")))
 
 # libpsl: the harness of bench.R, its lookup loop only.
 libpsl <- NA_real_
@@ -140,16 +146,19 @@ run_cmd <- function(cmd, args) {
   mem_file <- tempfile()
   t <- system.time(
     if (nzchar(timer)) {
-      system2(timer, c("-f", "%M", "-o", mem_file, cmd, args), stdout = FALSE)
+      system2(timer, c("-f", "%M", "-o", mem_file, cmd, args), stdin = names_1m, stdout = FALSE)
     } else {
-      system2(cmd, args, stdout = FALSE)
+      system2(cmd, args, stdin = names_1m, stdout = FALSE)
     })[["elapsed"]]
   mb <- if (file.exists(mem_file)) as.numeric(readLines(mem_file)) / 1024 else NA_real_
   c(t, mb)
 }
 if (nzchar(Sys.which("psl"))) {
-  runs <- replicate(rounds, c(run_cmd(vorn_cli_path(), names_1m),
-                              run_cmd("psl", c("--print-reg-domain", names_1m))))
+  # (psl reads names from standard input; on its command line, a FILE
+  # would be taken as a name.)
+  # Each name and its registrable domain, as psl prints them.
+  runs <- replicate(rounds, c(run_cmd(vorn_cli_path(), c("-c", "input,registrable_domain")),
+                              run_cmd("psl", "--print-reg-domain")))
   cli[] <- apply(runs, 1, median)[c(1, 3, 2, 4)]
 }
 
@@ -162,12 +171,15 @@ rows <- rbind(
   c("host_parts() / registrable_domain(), 1M", ratio(hp1, rd1), "<= 1.5"),
   c("least host_parts() / registrable_domain(), 1M", ratio(at_1m[3], rd1), ""),
   c("host_parts() per name, 4M / 1M", ratio(at_4m[2] / 4, hp1), "<= 1.15"),
+  c("least host_parts() per name, 4M / 1M", ratio(at_4m[3] / 4, at_1m[3]), ""),
   c("registrable_domain() per name, 4M / 1M", ratio(at_4m[1] / 4, rd1), ""),
   c("host_parts() / tldts parse()", ratio(hp1, tldts[["parse"]]), "<= 1.0"),
   c("registrable_domain() / libpsl lookup loop", ratio(rd1, libpsl), "<= 1.2"),
   c("registrable_domain() / tldts getDomain()", ratio(rd1, tldts[["getDomain"]]), "<= 1.2"),
   c("peak memory, host_parts() on 5M distinct names (GB)",
     sprintf("%.2f (%.2f above the names)", peak_5m[1] / 2^30, peak_5m[2] / 2^30), "<= 1.2"),
+  c("peak memory, the least host_parts() on 5M (GB)",
+    sprintf("%.2f (%.2f above the names)", least_5m[1] / 2^30, least_5m[2] / 2^30), ""),
   c("10M rows of 50,000 hosts / unique() and match() by hand",
     ratio(median(rep_t[1, ]), median(rep_t[2, ])), "<= 1.1"),
   c("the repeats sample / registrable_domain(), 1M distinct",
