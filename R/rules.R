@@ -13,9 +13,9 @@
 #' replaced). A rule that no host name can hold (one with a space or control
 #' character, say, or an `xn--` label that is not valid punycode) stops
 #' parsing with an error. CRLF line ends and a byte-order mark are fine.
-#' Every rule with a non-ASCII label is also given in its ASCII (punycode,
-#' `xn--`) form. Rules match host names whatever form either is written in,
-#' even mixed within one name.
+#' Each rule is one row, as the list writes it, Unicode or ASCII (punycode,
+#' `xn--`); rules match host names whatever form either is written in, even
+#' mixed within one name.
 #'
 #' A list is read whole, whatever holds it: a file, a FIFO or a pipe (such
 #' as the shell's `<(zcat list.dat.gz)`), or a connection; gzip, bzip2 and xz
@@ -235,16 +235,6 @@ parse_rules <- function(lines, source, date) {
   kind <- rep("normal", length(rule))
   kind[wildcard] <- "wildcard"
   kind[exception] <- "exception"
-
-  # Unicode rules also in their ASCII (punycode) form.
-  idn <- which(has_non_ascii(key))
-  if (length(idn)) {
-    ace <- ascii_forms(key[idn])
-    rule <- c(rule, rule_text(ace, kind[idn]))
-    key <- c(key, ace)
-    kind <- c(kind, kind[idn])
-    section <- c(section, section[idn])
-  }
   structure(
     list(rule = rule, key = key, kind = kind, section = section),
     class = "data.frame", row.names = c(NA_integer_, -length(rule)),
@@ -258,7 +248,7 @@ parse_rules <- function(lines, source, date) {
 # through here. Keys of the bundled list are mapped already: only others
 # are looked at, so that the Unicode library is loaded only for them.
 fold_rule_keys <- function(key) {
-  todo <- which(!key %in% bundled_psl$key)
+  todo <- which(!key %in% c(bundled_psl$key, bundled_psl$ascii))
   if (length(todo)) key[todo] <- map_names(key[todo])
   key
 }
@@ -280,7 +270,7 @@ rule_match_keys <- function(key) {
 }
 
 # The ASCII (punycode) forms of Unicode keys. Those of the bundled list are
-# known without encoding, and list files repeat nearly all of them.
+# known without encoding, and other lists hold nearly all of them.
 ascii_forms <- function(keys) {
   known <- known_ascii_forms()
   ace <- unname(known[keys])
@@ -289,20 +279,10 @@ ascii_forms <- function(keys) {
   ace
 }
 
-# Unicode key -> ASCII form, from the bundled rules: parsing appends the
-# ASCII forms of the Unicode keys, in their order, after all other rules.
+# Unicode key -> ASCII form, for the Unicode keys of the bundled list
+# (tools/prepare-list.R stores them beside its rules).
 known_ascii_forms <- function() {
-  if (is.null(the$ascii_forms)) {
-    key <- bundled_psl$key
-    idn <- which(has_non_ascii(key))
-    n <- length(key)
-    the$ascii_forms <- if (length(idn)) {
-      structure(key[seq.int(n - length(idn) + 1L, n)], names = key[idn])
-    } else {
-      character()
-    }
-  }
-  the$ascii_forms
+  bundled_psl$ascii %||% character()
 }
 
 # The rule as written in a list, from its key and kind.

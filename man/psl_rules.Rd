@@ -33,9 +33,9 @@ Unicode's case folding, full-width and other compatibility forms
 replaced). A rule that no host name can hold (one with a space or control
 character, say, or an \verb{xn--} label that is not valid punycode) stops
 parsing with an error. CRLF line ends and a byte-order mark are fine.
-Every rule with a non-ASCII label is also given in its ASCII (punycode,
-\verb{xn--}) form. Rules match host names whatever form either is written in,
-even mixed within one name.
+Each rule is one row, as the list writes it, Unicode or ASCII (punycode,
+\verb{xn--}); rules match host names whatever form either is written in, even
+mixed within one name.
 
 A list is read whole, whatever holds it: a file, a FIFO or a pipe (such
 as the shell's \verb{<(zcat list.dat.gz)}), or a connection; gzip, bzip2 and xz

@@ -23,6 +23,9 @@ test_that("the bundled list is the 2026-08-19 one, and is the default", {
   lines <- readLines(bundled_file(), encoding = "UTF-8")
   written <- lines[nzchar(lines) & !startsWith(lines, "//")]
   expect_length(written, 10248L)
+  # One row per rule the list writes, as it writes it: no rows of its own.
+  expect_identical(rules$rule, written)
+  expect_identical(psl_rules(bundled_file())$rule, written)
   # The parsed copy shipped with the package is the file's parse.
   expect_identical(psl_rules(bundled_file())[c("key", "kind", "section")],
                    rules[c("key", "kind", "section")])

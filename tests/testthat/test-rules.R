@@ -89,9 +89,9 @@ test_that("sections and kinds interplay under each section choice", {
 
 test_that("Unicode rules also match in their punycode form", {
   rules <- psl_rules(text = c("\u516c\u53f8.cn", "*.\u98df\u72ee", "!www.\u98df\u72ee"))
-  expect_identical(rules$rule, c("\u516c\u53f8.cn", "*.\u98df\u72ee", "!www.\u98df\u72ee",
-                                 "xn--55qx5d.cn", "*.xn--85x722f", "!www.xn--85x722f"))
-  expect_identical(rules$kind, rep(c("normal", "wildcard", "exception"), 2))
+  # One row per rule, as written: the matcher makes the other form.
+  expect_identical(rules$rule, c("\u516c\u53f8.cn", "*.\u98df\u72ee", "!www.\u98df\u72ee"))
+  expect_identical(rules$kind, c("normal", "wildcard", "exception"))
   m <- psl_matcher(rules)
   expect_identical(
     registrable_domain(c("a.b.xn--55qx5d.cn", "a.b.c.\u98df\u72ee", "a.b.c.xn--85x722f",
@@ -158,7 +158,7 @@ test_that("rule text that is not valid UTF-8 is refused; Latin-1 text is read", 
   expect_error(psl_rules(text = c("com", "a\xffb.com")),
                "`text` must be UTF-8 text; element 2 is not")
   latin <- iconv("m\u00fcnchen.de", "UTF-8", "latin1")
-  expect_identical(psl_rules(text = latin)$key, c("m\u00fcnchen.de", "xn--mnchen-3ya.de"))
+  expect_identical(psl_rules(text = latin)$key, "m\u00fcnchen.de")
 })
 
 test_that("matcher keys are folded as lists fold them, or refused naming the row", {
