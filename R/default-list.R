@@ -42,7 +42,8 @@ psl_default_file <- function() {
 #' Downloads the list and installs it only when it is a whole, current Public
 #' Suffix List: it must parse, hold both sections with their `BEGIN` and
 #' `END` markers, and hold at least 90% as many rules as the list it replaces
-#' (the list at `dest`, else the bundled one). A captive portal's page, an
+#' (the list at `dest`, else the bundled one; a rule given more than once
+#' counts once). A captive portal's page, an
 #' error body or a download cut short is refused, and the list in place stays.
 #' The new list is moved into place atomically, and becomes the default when
 #' it is the newest copy (see [psl_default_file()]). Its date is the one in
@@ -103,11 +104,15 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
   rules <- tryCatch(parse_rules(lines, source = url, date = NA_character_),
                     vorn_error = function(e) refuse(conditionMessage(e)))
   if (!force) {
+    # Rules given twice count once: a list that repeats its rules would
+    # otherwise raise the bar for the next one.
     old <- replaced_rules(dest)
-    if (nrow(rules) < 0.9 * nrow(old)) {
+    n_new <- count_rules(rules)
+    n_old <- count_rules(old)
+    if (n_new < 0.9 * n_old) {
       refuse(sprintf(paste0("it holds %d rules, under 90%% of the %d of the list it ",
                             "would replace ('%s'); `force = TRUE` installs it anyway"),
-                     nrow(rules), nrow(old), attr(old, "source")))
+                     n_new, n_old, attr(old, "source")))
     }
   }
   # Never the file's time: that would make any download look newest.

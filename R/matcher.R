@@ -11,6 +11,10 @@
 #' whitespace, a `*`: a wildcard rule has kind `"wildcard"` and the key below
 #' its `*`) is an error naming its row, and so is a data frame with no rules.
 #'
+#' Printed, a matcher tells how many rules it holds, by section and kind. A
+#' rule given more than once (the same key, kind and section, whether its
+#' key is spelt in Unicode or in `xn--` form) counts once.
+#'
 #' @param rules A data frame like the one [psl_rules()] returns: columns
 #'   `key`, `kind` and `section` are used. Combine lists with `rbind()`.
 #' @return An object of class `vorn_matcher`: its rules, and a compiled form
@@ -184,9 +188,15 @@ matcher_handle <- function(matcher) {
 #' @export
 print.vorn_matcher <- function(x, ...) {
   rules <- x$rules
-  counts <- table(factor(rules$section, c("icann", "private")),
-                  factor(rules$kind, c("normal", "wildcard", "exception")))
-  cat("<vorn_matcher> ", format(nrow(rules), big.mark = ","), " rules\n", sep = "")
+  # A rule given twice is one rule: it changes no answer.
+  first <- first_statements(rules)
+  repeats <- sum(!first)
+  counts <- table(factor(rules$section[first], c("icann", "private")),
+                  factor(rules$kind[first], c("normal", "wildcard", "exception")))
+  cat("<vorn_matcher> ", format(sum(first), big.mark = ","), " rules",
+      if (repeats) sprintf(" (%s repeat%s, counted once)", format(repeats, big.mark = ","),
+                           if (repeats > 1) "s" else ""),
+      "\n", sep = "")
   src <- attr(x, "source")
   cat("  source: ", if (is.na(src)) "unknown" else src, "\n", sep = "")
   date <- attr(x, "date")

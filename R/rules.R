@@ -285,6 +285,17 @@ known_ascii_forms <- function() {
   bundled_psl$ascii %||% character()
 }
 
+# Which rows of `rules` state a rule that no row before them states: a
+# rule is its key (in the form it is matched in, so that the Unicode and
+# "xn--" spellings of a key are one rule), its kind and its section.
+# Repeats change no answer, so they are counted once.
+first_statements <- function(rules) {
+  key <- rule_match_keys(as.character(rules$key))
+  !duplicated(paste(key, rules$kind, rules$section, sep = "\r"))
+}
+
+count_rules <- function(rules) sum(first_statements(rules))
+
 # The rule as written in a list, from its key and kind.
 rule_text <- function(key, kind) {
   paste0(c(normal = "", wildcard = "*.", exception = "!")[kind], key)

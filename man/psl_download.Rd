@@ -34,7 +34,8 @@ list now), invisibly. Failures are errors of class
 Downloads the list and installs it only when it is a whole, current Public
 Suffix List: it must parse, hold both sections with their \code{BEGIN} and
 \code{END} markers, and hold at least 90\% as many rules as the list it replaces
-(the list at \code{dest}, else the bundled one). A captive portal's page, an
+(the list at \code{dest}, else the bundled one; a rule given more than once
+counts once). A captive portal's page, an
 error body or a download cut short is refused, and the list in place stays.
 The new list is moved into place atomically, and becomes the default when
 it is the newest copy (see \code{\link[=psl_default_file]{psl_default_file()}}). Its date is the one in

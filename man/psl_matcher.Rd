@@ -33,6 +33,10 @@ Keys are folded as a list's rules are (upper case to lower case); a key
 that no host name could reach (an empty label, a trailing dot,
 whitespace, a \code{*}: a wildcard rule has kind \code{"wildcard"} and the key below
 its \code{*}) is an error naming its row, and so is a data frame with no rules.
+
+Printed, a matcher tells how many rules it holds, by section and kind. A
+rule given more than once (the same key, kind and section, whether its
+key is spelt in Unicode or in \verb{xn--} form) counts once.
 }
 \examples{
 m <- psl_matcher()

@@ -100,6 +100,38 @@ test_that("a much smaller list is refused unless forced", {
   expect_lt(nrow(psl_rules(download_dest())), nrow(psl_rules(bundled_file())) / 2)
 })
 
+test_that("rules given twice count once in the size check", {
+  lines <- readLines(bundled_file(), encoding = "UTF-8")
+  rule <- nzchar(lines) & !startsWith(lines, "//")
+  write <- function(x) {
+    path <- tempfile(fileext = ".dat")
+    writeLines(x, path, useBytes = TRUE)
+    paste0("file://", path)
+  }
+  every_rule_twice <- write(rep(lines, ifelse(rule, 2L, 1L)))
+  # Half the rules, each twice: as many lines of rules as the whole list.
+  half <- rule & cumsum(rule) %% 2 == 0
+  half_twice <- write(rep(lines, ifelse(half, 2L, ifelse(rule, 0L, 1L))))
+  genuine <- write(lines)
+  # list in place, list downloaded over it, whether it is installed
+  cases <- list(
+    list(every_rule_twice, genuine, TRUE),
+    list(genuine, every_rule_twice, TRUE),
+    list(genuine, half_twice, FALSE)
+  )
+  for (case in cases) {
+    dest <- file.path(tempfile(), "public_suffix_list.dat")
+    psl_download(case[[1]], dest)
+    if (case[[3]]) {
+      expect_identical(psl_download(case[[2]], dest), dest)
+    } else {
+      expect_error(psl_download(case[[2]], dest),
+                   sprintf("holds %d rules, under 90%% of the %d ", sum(half), sum(rule)),
+                   class = "vorn_error_download")
+    }
+  }
+})
+
 test_that("download failures are conditions a caller can catch", {
   dest <- file.path(tempfile(), "list.dat")
   missing <- paste0("file://", tempfile())

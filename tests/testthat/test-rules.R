@@ -138,6 +138,35 @@ test_that("matchers check their rules and print a summary", {
   expect_snapshot(print(psl_matcher(psl_rules(text = readLines(mini_file)))))
 })
 
+test_that("a matcher counts each rule once, however often it is given", {
+  lines <- readLines(bundled_file(), encoding = "UTF-8")
+  written <- sum(nzchar(lines) & !startsWith(lines, "//"))
+  list <- psl_rules()
+  header <- function(rules) capture.output(print(psl_matcher(rules)))[1]
+  count <- function(n, repeats = 0) {
+    paste0("<vorn_matcher> ", format(n, big.mark = ","), " rules",
+           if (repeats) paste0(" (", repeats, " repeat", if (repeats > 1) "s", ", counted once)"))
+  }
+  # rules, rules counted, repeats
+  cases <- list(
+    list(list, written, 0),
+    list(rbind(list, psl_rules(text = "co.uk")), written, 1),
+    list(rbind(list, list[1:5, ]), written, 5),
+    # A new rule, and one already there in the other section: both count.
+    list(rbind(list, psl_rules(text = c("new.example", "// ===BEGIN PRIVATE DOMAINS===",
+                                        "co.uk"))), written + 2, 0),
+    # One rule in its two spellings, and in two letter cases.
+    list(psl_rules(text = c("\u516c\u53f8.cn", "xn--55qx5d.cn", "XN--55QX5D.CN")), 1, 2),
+    list(psl_rules(text = c("*.kawasaki.jp", "kawasaki.jp", "!city.kawasaki.jp")), 3, 0)
+  )
+  for (case in cases) {
+    expect_identical(header(case[[1]]), count(case[[2]], case[[3]]))
+  }
+  # The counts by section and kind are those of the list alone.
+  body <- function(rules) capture.output(print(psl_matcher(rules)))[-1]
+  expect_identical(body(rbind(list, psl_rules(text = "co.uk"))), body(list))
+})
+
 test_that("the bundled list ships parsed exactly as its file reads", {
   shipped <- bundled_rules()
   parsed <- psl_rules(bundled_file())
