@@ -6,7 +6,8 @@
 #' `//` are comments and blank lines are skipped. The comment markers
 #' `===BEGIN ICANN DOMAINS===` and `===BEGIN PRIVATE DOMAINS===` open a
 #' section and the matching `===END ... ===` markers close it. Rules outside
-#' any section are ICANN rules, as in lists that predate the markers.
+#' any section are in the section that `section` names: ICANN rules by
+#' default, as in lists that predate the markers.
 #' `*.` before a rule makes it a wildcard and `!` an exception; the `key` is
 #' the rest, mapped as host names are (see [public_suffix()]: lower-cased by
 #' Unicode's case folding, full-width and other compatibility forms
@@ -26,6 +27,9 @@
 #'   means the default list: see [psl_default_file()].
 #' @param text Lines of a list given in R, instead of `file`; elements may
 #'   hold several lines. `NA` is an error.
+#' @param section The section of the rules outside the section markers:
+#'   `"icann"` (the default) or `"private"`, for suffixes of your own that
+#'   should answer to `section = "private"` (see [public_suffix()]).
 #' @return A data frame with columns `rule` (the text as written), `key`,
 #'   `kind` ("normal", "wildcard", "exception") and `section` ("icann" or
 #'   "private"). Its `source` and `date` attributes say where it came from.
@@ -36,13 +40,22 @@
 #' table(rules$section, rules$kind)
 #'
 #' # Suffixes of your own, combined with the list:
-#' own <- psl_rules(text = c("// ===BEGIN PRIVATE DOMAINS===", "corp.example", "*.dev.corp.example"))
+#' own <- psl_rules(text = c("corp.example", "*.dev.corp.example"), section = "private")
 #' own
 #' m <- psl_matcher(rbind(rules, own))
 #' registrable_domain(c("www.team.corp.example", "a.b.dev.corp.example"), matcher = m)
-psl_rules <- function(file = NULL, text = NULL) {
+psl_rules <- function(file = NULL, text = NULL, section = "icann") {
   if (!is.null(file) && !is.null(text)) {
     abort("Give `file` or `text`, not both.")
+  }
+  if (!is.character(section) || length(section) != 1 || !section %in% c("icann", "private")) {
+    abort(sprintf(paste0("`section` must be \"icann\" or \"private\" (the section of ",
+                         "rules outside the section markers), not %s."),
+                  if (is.character(section) && length(section) == 1) {
+                    if (is.na(section)) "NA" else sprintf("\"%s\"", section)
+                  } else {
+                    describe(section)
+                  }))
   }
   if (!is.null(text)) {
     if (!is.character(text)) {
@@ -57,27 +70,28 @@ psl_rules <- function(file = NULL, text = NULL) {
       abort(sprintf("`text` must be UTF-8 text; element %d is not.", bad[1]), "vorn_error_list")
     }
     lines <- as.character(unlist(lapply(enc2utf8(text), split_lines), use.names = FALSE))
-    return(parse_rules(lines, source = "text", date = NA_character_))
+    return(parse_rules(lines, source = "text", date = NA_character_, outside = section))
   }
   if (is.null(file)) {
     file <- psl_default_file()
+    # (The bundled list holds no rule outside the markers.)
     if (identical(file, bundled_list_file())) return(bundled_rules())
     if (!is.null(getOption("vorn.psl_file"))) {
       # Say where the list came from: the user may not remember setting it.
-      return(withCallingHandlers(read_rules(file), vorn_error = function(e) {
+      return(withCallingHandlers(read_rules(file, section), vorn_error = function(e) {
         abort(sprintf("Option `vorn.psl_file` names an unusable list: %s",
                       conditionMessage(e)), "vorn_error_list")
       }))
     }
   }
-  read_rules(file)
+  read_rules(file, section)
 }
 
-read_rules <- function(file) {
+read_rules <- function(file, outside = "icann") {
   if (inherits(file, "connection")) {
     source <- summary(file)$description
     return(parse_rules(split_lines(read_list_text(file, source)), source = source,
-                       date = NA_character_))
+                       date = NA_character_, outside = outside))
   }
   check_list_file(file)
   lines <- split_lines(read_list_text(file, file))
@@ -85,7 +99,8 @@ read_rules <- function(file) {
   regular <- isTRUE(file.size(file) > 0)
   parse_rules(lines, source = if (regular) normalizePath(file) else file,
               date = version_date(lines) %||%
-                if (regular) list_date(file) else NA_character_)
+                if (regular) list_date(file) else NA_character_,
+              outside = outside)
 }
 
 check_list_file <- function(file) {
@@ -177,8 +192,9 @@ split_lines <- function(text) {
 }
 
 # `lines` are valid UTF-8, so byte-level patterns are exact (and skip R's
-# per-string encoding checks).
-parse_rules <- function(lines, source, date) {
+# per-string encoding checks). `outside`: the section of rules outside the
+# section markers.
+parse_rules <- function(lines, source, date, outside = "icann") {
   if (length(lines)) lines[1] <- sub("^\ufeff", "", lines[1])
   comment <- startsWith(lines, "//")
   # A copy of the published list says so in its header; cut short (a
@@ -189,7 +205,7 @@ parse_rules <- function(lines, source, date) {
       abort(sprintf("%s is not whole: %s.", list_name(source), problem), "vorn_error_list")
     }
   }
-  section <- section_of_lines(lines, comment)
+  section <- section_of_lines(lines, comment, outside)
 
   line_no <- which(!comment & nzchar(lines))
   rule <- lines[line_no]
@@ -332,19 +348,20 @@ whole_list_problem <- function(comments) {
   NULL
 }
 
-# Section of every line: set by the markers in comments, ICANN outside them.
-section_of_lines <- function(lines, comment) {
+# Section of every line: set by the markers in comments, `outside` outside
+# them.
+section_of_lines <- function(lines, comment, outside = "icann") {
   at <- which(comment)
   at <- at[grepl("===", lines[at], fixed = TRUE)]
   m <- lines[at]
   code <- rep(NA_integer_, length(at))
-  code[grepl("===BEGIN ICANN DOMAINS===", m, fixed = TRUE)] <- 1L
-  code[grepl("===BEGIN PRIVATE DOMAINS===", m, fixed = TRUE)] <- 2L
+  code[grepl("===BEGIN ICANN DOMAINS===", m, fixed = TRUE)] <- 2L
+  code[grepl("===BEGIN PRIVATE DOMAINS===", m, fixed = TRUE)] <- 3L
   code[grepl("===END (ICANN|PRIVATE) DOMAINS===", m)] <- 1L
   at <- at[!is.na(code)]
   code <- code[!is.na(code)]
   # Each line takes the code of the last marker at or above it.
-  c("icann", "private")[c(1L, code)[findInterval(seq_along(lines), at) + 1L]]
+  c(outside, "icann", "private")[c(1L, code)[findInterval(seq_along(lines), at) + 1L]]
 }
 
 # Why one invalid rule is invalid.

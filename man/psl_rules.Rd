@@ -4,7 +4,7 @@
 \alias{psl_rules}
 \title{Read a Public Suffix List}
 \usage{
-psl_rules(file = NULL, text = NULL)
+psl_rules(file = NULL, text = NULL, section = "icann")
 }
 \arguments{
 \item{file}{Path to a list file, or a connection. \code{NULL} (the default)
@@ -12,6 +12,10 @@ means the default list: see \code{\link[=psl_default_file]{psl_default_file()}}.
 
 \item{text}{Lines of a list given in R, instead of \code{file}; elements may
 hold several lines. \code{NA} is an error.}
+
+\item{section}{The section of the rules outside the section markers:
+\code{"icann"} (the default) or \code{"private"}, for suffixes of your own that
+should answer to \code{section = "private"} (see \code{\link[=public_suffix]{public_suffix()}}).}
 }
 \value{
 A data frame with columns \code{rule} (the text as written), \code{key},
@@ -26,7 +30,8 @@ One rule per line, read up to the first whitespace; lines starting with
 \verb{//} are comments and blank lines are skipped. The comment markers
 \verb{===BEGIN ICANN DOMAINS===} and \verb{===BEGIN PRIVATE DOMAINS===} open a
 section and the matching \verb{===END ... ===} markers close it. Rules outside
-any section are ICANN rules, as in lists that predate the markers.
+any section are in the section that \code{section} names: ICANN rules by
+default, as in lists that predate the markers.
 \verb{*.} before a rule makes it a wildcard and \code{!} an exception; the \code{key} is
 the rest, mapped as host names are (see \code{\link[=public_suffix]{public_suffix()}}: lower-cased by
 Unicode's case folding, full-width and other compatibility forms
@@ -48,7 +53,7 @@ head(rules)
 table(rules$section, rules$kind)
 
 # Suffixes of your own, combined with the list:
-own <- psl_rules(text = c("// ===BEGIN PRIVATE DOMAINS===", "corp.example", "*.dev.corp.example"))
+own <- psl_rules(text = c("corp.example", "*.dev.corp.example"), section = "private")
 own
 m <- psl_matcher(rbind(rules, own))
 registrable_domain(c("www.team.corp.example", "a.b.dev.corp.example"), matcher = m)

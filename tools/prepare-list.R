@@ -11,6 +11,10 @@ rules <- vorn:::parse_rules(vorn:::split_lines(vorn:::read_list_text(file, file)
 # Stored lean, since loading it is most of a session's first answer: the
 # rule text follows from key and kind, and kinds and sections are factors.
 stopifnot(identical(rules$rule, vorn:::rule_text(rules$key, rules$kind)))
+# psl_rules(section = ) leaves it as it is: no rule outside the markers.
+stopifnot(identical(vorn:::parse_rules(vorn:::split_lines(vorn:::read_list_text(file, file)),
+                                       source = "bundled", date = date,
+                                       outside = "private")$section, rules$section))
 idn <- rules$key[vorn:::has_non_ascii(rules$key)]
 bundled_psl <- list(
   key = rules$key,

@@ -37,6 +37,42 @@ app.co.test         app.co.test         normal    private
   expect_error(psl_rules(text = ""), "holds no rules")
 })
 
+test_that("`section` sets the section of rules outside the markers", {
+  lines <- c("a", "// ===BEGIN PRIVATE DOMAINS===", "b", "// ===END PRIVATE DOMAINS===",
+             "c", "// ===BEGIN ICANN DOMAINS===", "d", "// ===END ICANN DOMAINS===", "e")
+  # section given, sections of rules a to e
+  cases <- cases_table("
+given   a       b       c       d     e
+icann   icann   private icann   icann icann
+private private private private icann private
+")
+  file <- tempfile(fileext = ".dat")
+  writeLines(lines, file)
+  for (i in seq_len(nrow(cases))) {
+    want <- unlist(cases[i, c("a", "b", "c", "d", "e")], use.names = FALSE)
+    given <- cases$given[i]
+    expect_identical(psl_rules(text = lines, section = given)$section, want, label = given)
+    expect_identical(psl_rules(file, section = given)$section, want, label = given)
+    expect_identical(psl_rules(file(file), section = given)$section, want, label = given)
+  }
+  expect_identical(psl_rules(text = lines)$section, unlist(cases[1, -1], use.names = FALSE))
+  # Own suffixes in the PRIVATE section, beside the list.
+  own <- psl_rules(text = c("corp.example", "*.dev.corp.example"), section = "private")
+  m <- psl_matcher(rbind(psl_rules(), own))
+  hosts <- c("www.team.corp.example", "a.b.dev.corp.example")
+  expect_identical(host_parts(hosts, matcher = m)$section, c("private", "private"))
+  expect_identical(registrable_domain(hosts, "private", matcher = m),
+                   c("team.corp.example", "a.b.dev.corp.example"))
+  # No ICANN rule: the default rule's answer.
+  expect_identical(registrable_domain(hosts, "icann", matcher = m),
+                   c("corp.example", "corp.example"))
+  for (bad in list(NA_character_, "ICANN", "all", c("icann", "private"), 1, NULL)) {
+    expect_error(psl_rules(text = "a", section = bad),
+                 "`section` must be \"icann\" or \"private\"", class = "vorn_error_input",
+                 label = deparse(bad))
+  }
+})
+
 # What each section choice answers under the rules of fixtures/mini.dat:
 #
 #   ICANN    test  co.test  *.wild.test  !keep.wild.test  !solo
