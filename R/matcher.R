@@ -35,6 +35,7 @@ psl_matcher <- function(rules = psl_rules()) {
     list(rules = rules, state = state),
     source = attr(rules, "source") %||% NA_character_,
     date = attr(rules, "date") %||% NA_character_,
+    downloaded = attr(rules, "downloaded") %||% NA_character_,
     class = "vorn_matcher"
   )
   register_handle(state, build_handle(rules), m$rules)
@@ -72,6 +73,7 @@ check_rules <- function(rules) {
                     kind = kind, section = section, stringsAsFactors = FALSE)
   attr(out, "source") <- attr(rules, "source")
   attr(out, "date") <- attr(rules, "date")
+  attr(out, "downloaded") <- attr(rules, "downloaded")
   out
 }
 
@@ -199,8 +201,8 @@ print.vorn_matcher <- function(x, ...) {
       "\n", sep = "")
   src <- attr(x, "source")
   cat("  source: ", if (is.na(src)) "unknown" else src, "\n", sep = "")
-  date <- attr(x, "date")
-  cat("  date:   ", if (is.na(date)) "unknown" else date, "\n", sep = "")
+  cat("  date:   ", date_label(attr(x, "date") %||% NA_character_,
+                                attr(x, "downloaded") %||% NA_character_), "\n", sep = "")
   for (s in rownames(counts)) {
     cat(sprintf("  %-8s %s normal, %s wildcard, %s exception\n", paste0(s, ":"),
                 format(counts[s, "normal"], big.mark = ","),

@@ -32,7 +32,10 @@
 #'   should answer to `section = "private"` (see [public_suffix()]).
 #' @return A data frame with columns `rule` (the text as written), `key`,
 #'   `kind` ("normal", "wildcard", "exception") and `section` ("icann" or
-#'   "private"). Its `source` and `date` attributes say where it came from.
+#'   "private"). Its `source` and `date` attributes say where it came from
+#'   and how old it is: `date` is the list's date (see [psl_default_file()]),
+#'   `NA` for a list that is undated, such as `text`; a list that
+#'   [psl_download()] fetched also has a `downloaded` attribute, the day.
 #' @export
 #' @examples
 #' rules <- psl_rules()
@@ -97,10 +100,13 @@ read_rules <- function(file, outside = "icann") {
   lines <- split_lines(read_list_text(file, file))
   # A pipe is read once: its date can only come from what was read.
   regular <- isTRUE(file.size(file) > 0)
-  parse_rules(lines, source = if (regular) normalizePath(file) else file,
-              date = version_date(lines) %||%
-                if (regular) list_date(file) else NA_character_,
-              outside = outside)
+  source <- if (regular) normalizePath(file) else file
+  version <- list_version(lines)
+  if (!is.null(version$problem)) warn_version(version$problem, source)
+  info <- if (regular) list_info(file, lines) else version
+  rules <- parse_rules(lines, source = source, date = info$date, outside = outside)
+  if (isTRUE(!is.na(info$downloaded))) attr(rules, "downloaded") <- info$downloaded
+  rules
 }
 
 check_list_file <- function(file) {
