@@ -270,12 +270,8 @@ system_list_files <- function() {
 bundled_rules <- function() {
   b <- bundled_psl
   kind <- as.character(b$kind)
-  structure(
-    list(rule = rule_text(b$key, kind), key = b$key, kind = kind,
-         section = as.character(b$section)),
-    class = "data.frame", row.names = c(NA_integer_, -length(b$key)),
-    source = bundled_list_file(), date = b$date
-  )
+  rules_frame(rule_text(b$key, kind), b$key, kind, as.character(b$section),
+              bundled_list_file(), b$date)
 }
 
 # What is known of the date of a list file:

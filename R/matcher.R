@@ -11,12 +11,15 @@
 #' whitespace, a `*`: a wildcard rule has kind `"wildcard"` and the key below
 #' its `*`) is an error naming its row, and so is a data frame with no rules.
 #'
-#' Printed, a matcher tells how many rules it holds, by section and kind. A
-#' rule given more than once (the same key, kind and section, whether its
-#' key is spelt in Unicode or in `xn--` form) counts once.
+#' Printed, a matcher tells how many rules it holds, by section and kind,
+#' and each list they came from, with its date (`undated` for a list with
+#' none, such as rules given as `text`). A rule given more than once (the
+#' same key, kind and section, whether its key is spelt in Unicode or in
+#' `xn--` form) counts once.
 #'
 #' @param rules A data frame like the one [psl_rules()] returns: columns
-#'   `key`, `kind` and `section` are used. Combine lists with `rbind()`.
+#'   `key`, `kind` and `section` are used, and `source` and `date`, where
+#'   present, name each rule's list. Combine lists with `rbind()`.
 #' @return An object of class `vorn_matcher`: its rules, and a compiled form
 #'   that lives for the session.
 #' @export
@@ -69,8 +72,14 @@ check_rules <- function(rules) {
                   which(bad)[1], kind[which(bad)[1]]))
   }
   key <- check_keys(rules$key)
-  out <- data.frame(rule = as.character(rules$rule %||% rule_text(key, kind)), key = key,
-                    kind = kind, section = section, stringsAsFactors = FALSE)
+  # Rules of a data frame made by hand come from the list its attributes
+  # name, if any.
+  n <- nrow(rules)
+  source <- rules[["source"]] %||% rep.int(attr(rules, "source") %||% NA_character_, n)
+  date <- rules[["date"]] %||% rep.int(attr(rules, "date") %||% NA_character_, n)
+  out <- data.frame(rule = as.character(rules[["rule"]] %||% rule_text(key, kind)), key = key,
+                    kind = kind, section = section, source = as.character(source),
+                    date = as.character(date), stringsAsFactors = FALSE)
   attr(out, "source") <- attr(rules, "source")
   attr(out, "date") <- attr(rules, "date")
   attr(out, "downloaded") <- attr(rules, "downloaded")
@@ -191,18 +200,37 @@ matcher_handle <- function(matcher) {
 print.vorn_matcher <- function(x, ...) {
   rules <- x$rules
   # A rule given twice is one rule: it changes no answer.
-  first <- first_statements(rules)
+  id <- rule_ids(rules)
+  first <- !duplicated(id)
   repeats <- sum(!first)
   counts <- table(factor(rules$section[first], c("icann", "private")),
                   factor(rules$kind[first], c("normal", "wildcard", "exception")))
-  cat("<vorn_matcher> ", format(sum(first), big.mark = ","), " rules",
+  total <- sum(first)
+  cat("<vorn_matcher> ", format(total, big.mark = ","), if (total == 1) " rule" else " rules",
       if (repeats) sprintf(" (%s repeat%s, counted once)", format(repeats, big.mark = ","),
                            if (repeats > 1) "s" else ""),
       "\n", sep = "")
-  src <- attr(x, "source")
-  cat("  source: ", if (is.na(src)) "unknown" else src, "\n", sep = "")
-  cat("  date:   ", date_label(attr(x, "date") %||% NA_character_,
-                                attr(x, "downloaded") %||% NA_character_), "\n", sep = "")
+  # Each list the rules came from, with its date; an undated one that was
+  # downloaded with the day it was.
+  n <- nrow(rules)
+  source <- as.character(rules[["source"]] %||% rep.int(attr(x, "source") %||% NA, n))
+  date <- as.character(rules[["date"]] %||% rep.int(attr(x, "date") %||% NA, n))
+  downloaded <- rep.int(NA_character_, n)
+  main <- which(source %in% attr(x, "source"))
+  downloaded[main] <- attr(x, "downloaded") %||% NA_character_
+  one <- !duplicated(source)
+  name <- ifelse(is.na(source[one]), "unknown", source[one])
+  when <- date_label(date[one], downloaded[one])
+  when[is.na(source[one]) & is.na(date[one])] <- "unknown"
+  if (sum(one) == 1L) {
+    cat("  source: ", name, "\n", "  date:   ", when, "\n", sep = "")
+  } else {
+    # Rules each list holds, those it shares with another list included.
+    held <- table(factor(source, unique(source), exclude = NULL)[!duplicated(paste(source, id))])
+    cat(sprintf("  %-8s %s, %s: %s rule%s\n", c("sources:", rep("", sum(one) - 1L)),
+                name, when, prettyNum(as.vector(held), big.mark = ","),
+                ifelse(held == 1, "", "s")), sep = "")
+  }
   for (s in rownames(counts)) {
     cat(sprintf("  %-8s %s normal, %s wildcard, %s exception\n", paste0(s, ":"),
                 format(counts[s, "normal"], big.mark = ","),

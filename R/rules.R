@@ -31,11 +31,14 @@
 #'   `"icann"` (the default) or `"private"`, for suffixes of your own that
 #'   should answer to `section = "private"` (see [public_suffix()]).
 #' @return A data frame with columns `rule` (the text as written), `key`,
-#'   `kind` ("normal", "wildcard", "exception") and `section` ("icann" or
-#'   "private"). Its `source` and `date` attributes say where it came from
-#'   and how old it is: `date` is the list's date (see [psl_default_file()]),
-#'   `NA` for a list that is undated, such as `text`; a list that
-#'   [psl_download()] fetched also has a `downloaded` attribute, the day.
+#'   `kind` ("normal", "wildcard", "exception"), `section` ("icann" or
+#'   "private"), and `source` and `date`, which say where each rule came from
+#'   (a path, a connection's description, or "text") and how old that list
+#'   is: its date (see [psl_default_file()]), `NA` for a list that is
+#'   undated, such as `text`. Rules combined by `rbind()` keep them, and a
+#'   matcher prints each source. The data frame's `source` and `date`
+#'   attributes say the same of the whole list; a list that [psl_download()]
+#'   fetched also has a `downloaded` attribute, the day.
 #' @export
 #' @examples
 #' rules <- psl_rules()
@@ -257,9 +260,17 @@ parse_rules <- function(lines, source, date, outside = "icann") {
   kind <- rep("normal", length(rule))
   kind[wildcard] <- "wildcard"
   kind[exception] <- "exception"
+  rules_frame(rule, key, kind, section, source, date)
+}
+
+# A data frame of rules, each row with the list it came from and its date,
+# so that rules combined by rbind() still tell their lists apart.
+rules_frame <- function(rule, key, kind, section, source, date) {
+  n <- length(rule)
   structure(
-    list(rule = rule, key = key, kind = kind, section = section),
-    class = "data.frame", row.names = c(NA_integer_, -length(rule)),
+    list(rule = rule, key = key, kind = kind, section = section,
+         source = rep.int(source, n), date = rep.int(date, n)),
+    class = "data.frame", row.names = c(NA_integer_, -n),
     source = source, date = date
   )
 }
@@ -311,9 +322,12 @@ known_ascii_forms <- function() {
 # rule is its key (in the form it is matched in, so that the Unicode and
 # "xn--" spellings of a key are one rule), its kind and its section.
 # Repeats change no answer, so they are counted once.
-first_statements <- function(rules) {
+first_statements <- function(rules) !duplicated(rule_ids(rules))
+
+# Each rule as one string: its key as matched, kind and section.
+rule_ids <- function(rules) {
   key <- rule_match_keys(as.character(rules$key))
-  !duplicated(paste(key, rules$kind, rules$section, sep = "\r"))
+  paste(key, rules$kind, rules$section, sep = "\r")
 }
 
 count_rules <- function(rules) sum(first_statements(rules))

@@ -11,7 +11,8 @@ psl_matcher(rules = psl_rules())
 }
 \arguments{
 \item{rules}{A data frame like the one \code{\link[=psl_rules]{psl_rules()}} returns: columns
-\code{key}, \code{kind} and \code{section} are used. Combine lists with \code{rbind()}.}
+\code{key}, \code{kind} and \code{section} are used, and \code{source} and \code{date}, where
+present, name each rule's list. Combine lists with \code{rbind()}.}
 
 \item{x}{A \code{vorn_matcher}.}
 
@@ -34,9 +35,11 @@ that no host name could reach (an empty label, a trailing dot,
 whitespace, a \code{*}: a wildcard rule has kind \code{"wildcard"} and the key below
 its \code{*}) is an error naming its row, and so is a data frame with no rules.
 
-Printed, a matcher tells how many rules it holds, by section and kind. A
-rule given more than once (the same key, kind and section, whether its
-key is spelt in Unicode or in \verb{xn--} form) counts once.
+Printed, a matcher tells how many rules it holds, by section and kind,
+and each list they came from, with its date (\code{undated} for a list with
+none, such as rules given as \code{text}). A rule given more than once (the
+same key, kind and section, whether its key is spelt in Unicode or in
+\verb{xn--} form) counts once.
 }
 \examples{
 m <- psl_matcher()

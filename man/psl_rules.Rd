@@ -19,11 +19,14 @@ should answer to \code{section = "private"} (see \code{\link[=public_suffix]{pub
 }
 \value{
 A data frame with columns \code{rule} (the text as written), \code{key},
-\code{kind} ("normal", "wildcard", "exception") and \code{section} ("icann" or
-"private"). Its \code{source} and \code{date} attributes say where it came from
-and how old it is: \code{date} is the list's date (see \code{\link[=psl_default_file]{psl_default_file()}}),
-\code{NA} for a list that is undated, such as \code{text}; a list that
-\code{\link[=psl_download]{psl_download()}} fetched also has a \code{downloaded} attribute, the day.
+\code{kind} ("normal", "wildcard", "exception"), \code{section} ("icann" or
+"private"), and \code{source} and \code{date}, which say where each rule came from
+(a path, a connection's description, or "text") and how old that list
+is: its date (see \code{\link[=psl_default_file]{psl_default_file()}}), \code{NA} for a list that is
+undated, such as \code{text}. Rules combined by \code{rbind()} keep them, and a
+matcher prints each source. The data frame's \code{source} and \code{date}
+attributes say the same of the whole list; a list that \code{\link[=psl_download]{psl_download()}}
+fetched also has a \code{downloaded} attribute, the day.
 }
 \description{
 Parses a list in the format of publicsuffix.org into one row per rule.

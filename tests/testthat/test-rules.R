@@ -20,7 +20,9 @@ app.co.test         app.co.test         normal    private
   lines <- readLines(mini_file)
   file <- tempfile()
   writeBin(charToRaw(paste0("\ufeff", paste(lines, collapse = "\r\n"), "\r\n")), file)
-  expect_identical(psl_rules(file)[names(rules)], rules[names(rules)])
+  # (Only the source tells the copies apart.)
+  cols <- c("rule", "key", "kind", "section")
+  expect_identical(psl_rules(file)[cols], rules[cols])
   expect_identical(psl_rules(text = paste(lines, collapse = "\n"))$key, rules$key)
   # Rules outside the section markers are ICANN rules; a rule's key is
   # lower-cased; words after a rule are ignored.
@@ -174,13 +176,58 @@ test_that("matchers check their rules and print a summary", {
   expect_snapshot(print(psl_matcher(psl_rules(text = readLines(mini_file)))))
 })
 
+test_that("a matcher prints each list its rules came from, with its date", {
+  bundled <- normalizePath(bundled_file())
+  bundled_date <- unname(read.dcf(sub("dat$", "date", bundled_file()))[1, "date"])
+  own_file <- tempfile(fileext = ".dat")
+  writeLines(c("// VERSION: 2025-06-30_12-00-00_UTC", "corp.example", "*.dev.corp.example"),
+             own_file)
+  own_file <- normalizePath(own_file)
+  # Downloaded elsewhere than the cache: no contest for the default.
+  fetched <- file.path(tempfile(), "list.dat")
+  src <- tempfile(fileext = ".dat")
+  writeLines(c("// ===BEGIN ICANN DOMAINS===", "com", "// ===END ICANN DOMAINS===",
+               "// ===BEGIN PRIVATE DOMAINS===", "a.com", "// ===END PRIVATE DOMAINS==="), src)
+  psl_download(paste0("file://", src), fetched, force = TRUE)
+  fetched <- normalizePath(fetched)
+  today <- format(Sys.time(), "%Y-%m-%d", tz = "UTC")
+  list <- psl_rules()
+  own_text <- psl_rules(text = c("corp.example", "co.uk"), section = "private")
+  n <- format(nrow(list), big.mark = ",")
+  cases <- list(
+    list(list, c(paste("  source:", bundled), paste("  date:  ", bundled_date))),
+    list(rbind(list, own_text),
+         c(paste0("  sources: ", bundled, ", ", bundled_date, ": ", n, " rules"),
+           "           text, undated: 2 rules")),
+    list(rbind(psl_rules(own_file), list[1:5, ]),
+         c(paste0("  sources: ", own_file, ", 2025-06-30: 2 rules"),
+           paste0("           ", bundled, ", ", bundled_date, ": 5 rules"))),
+    list(psl_rules(fetched),
+         c(paste("  source:", fetched), paste0("  date:   undated (downloaded ", today, ")"))),
+    list(rbind(psl_rules(fetched), psl_rules(text = "com")),
+         c(paste0("  sources: ", fetched, ", undated (downloaded ", today, "): 2 rules"),
+           "           text, undated: 1 rule")),
+    list(data.frame(key = "corp", kind = "normal", section = "icann"),
+         c("  source: unknown", "  date:   unknown"))
+  )
+  for (case in cases) {
+    printed <- capture.output(print(psl_matcher(case[[1]])))
+    expect_identical(printed[seq_along(case[[2]]) + 1L], case[[2]])
+  }
+  # The rules keep their list through subsetting and rbind().
+  both <- rbind(own_text, list)
+  expect_identical(unique(both$source), c("text", bundled))
+  expect_identical(unique(both$date), c(NA, bundled_date))
+  expect_identical(unique(both[both$key == "co.uk", "source"]), c("text", bundled))
+})
+
 test_that("a matcher counts each rule once, however often it is given", {
   lines <- readLines(bundled_file(), encoding = "UTF-8")
   written <- sum(nzchar(lines) & !startsWith(lines, "//"))
   list <- psl_rules()
   header <- function(rules) capture.output(print(psl_matcher(rules)))[1]
   count <- function(n, repeats = 0) {
-    paste0("<vorn_matcher> ", format(n, big.mark = ","), " rules",
+    paste0("<vorn_matcher> ", format(n, big.mark = ","), if (n == 1) " rule" else " rules",
            if (repeats) paste0(" (", repeats, " repeat", if (repeats > 1) "s", ", counted once)"))
   }
   # rules, rules counted, repeats
@@ -199,8 +246,9 @@ test_that("a matcher counts each rule once, however often it is given", {
     expect_identical(header(case[[1]]), count(case[[2]], case[[3]]))
   }
   # The counts by section and kind are those of the list alone.
-  body <- function(rules) capture.output(print(psl_matcher(rules)))[-1]
-  expect_identical(body(rbind(list, psl_rules(text = "co.uk"))), body(list))
+  counts <- function(rules) grep("^  (icann|private):", capture.output(print(psl_matcher(rules))),
+                                 value = TRUE)
+  expect_identical(counts(rbind(list, psl_rules(text = "co.uk"))), counts(list))
 })
 
 test_that("the bundled list ships parsed exactly as its file reads", {
