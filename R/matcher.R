@@ -6,10 +6,15 @@
 #' rebuilds its compiled form on first use. A matcher whose `$rules` were
 #' edited answers from the edited rules, in this session as in any other.
 #'
-#' Keys are folded as a list's rules are (upper case to lower case); a key
-#' that no host name could reach (an empty label, a trailing dot,
-#' whitespace, a `*`: a wildcard rule has kind `"wildcard"` and the key below
-#' its `*`) is an error naming its row, and so is a data frame with no rules.
+#' Keys are mapped as a list's rules are, and as host names are (see
+#' [public_suffix()]: upper case to lower case, and so on); a key that no
+#' host name could reach is an error naming its row, and so is a data frame
+#' with no rules. Such keys are those with an empty label, a trailing dot,
+#' whitespace, a character no host holds (`%` among them: names are
+#' percent-decoded before they are matched), a `*` (a wildcard rule has kind
+#' `"wildcard"` and the key below its `*`), or a number as the last label
+#' (`123`, `1.2.3.4`, `a.0x1f`: a name that ends so is read as an IPv4
+#' address).
 #'
 #' Printed, a matcher tells how many rules it holds, by section and kind,
 #' and each list they came from, with its date (`undated` for a list with
@@ -121,10 +126,11 @@ key_problem <- function(key, folded) {
   if (startsWith(key, ".") || grepl("..", key, fixed = TRUE)) {
     return("an empty label")
   }
+  if (grepl("%", key, fixed = TRUE)) return(percent_problem)
   if (grepl(paste0("[", host_forbidden, "]"), key, perl = TRUE, useBytes = TRUE)) {
     return("a character no host name holds")
   }
-  "it is no host name"
+  unmapped_problem(key) %||% "it is no host name"
 }
 
 # The trie holds each rule in two forms: every "xn--" label decoded, which

@@ -11,9 +11,11 @@
 #' `*.` before a rule makes it a wildcard and `!` an exception; the `key` is
 #' the rest, mapped as host names are (see [public_suffix()]: lower-cased by
 #' Unicode's case folding, full-width and other compatibility forms
-#' replaced). A rule that no host name can hold (one with a space or control
-#' character, say, or an `xn--` label that is not valid punycode) stops
-#' parsing with an error. CRLF line ends and a byte-order mark are fine.
+#' replaced). A rule that no host name can hold (one with a space, a control
+#' character or `%`, say, an `xn--` label that is not valid punycode in a
+#' Unicode rule, or a number as its last label, which makes a name an IPv4
+#' address) stops parsing with an error. CRLF line ends and a byte-order
+#' mark are fine.
 #' Each rule is one row, as the list writes it, Unicode or ASCII (punycode,
 #' `xn--`); rules match host names whatever form either is written in, even
 #' mixed within one name.
@@ -253,8 +255,9 @@ parse_rules <- function(lines, source, date, outside = "icann") {
   folded <- fold_rule_keys(key)
   if (anyNA(folded)) {
     i <- which(is.na(folded))[1]
-    abort(sprintf("%s:%d: invalid rule '%s': no host name can hold it.",
-                  source, line_no[i], rule[i]), "vorn_error_list")
+    why <- unmapped_problem(key[i])
+    abort(sprintf("%s:%d: invalid rule '%s': no host name can hold it%s.", source, line_no[i],
+                  rule[i], if (is.null(why)) "" else paste0(": ", why)), "vorn_error_list")
   }
   key <- folded
   kind <- rep("normal", length(rule))
@@ -395,5 +398,19 @@ rule_problem <- function(rule) {
   if (endsWith(key, ".")) return("trailing dot")
   if (grepl("..", key, fixed = TRUE)) return("empty label")
   if (grepl("[\\x00-\\x1f\\x7f]", key, perl = TRUE, useBytes = TRUE)) return("control character")
+  if (grepl("%", key, fixed = TRUE)) return(percent_problem)
   "a character no host name holds"
+}
+
+percent_problem <- "'%': names are percent-decoded before they are matched, so no host holds one"
+
+# Why no host can be `key`, one key that map_names() refused, as the
+# steps that read names see it; NULL when nothing more can be said.
+unmapped_problem <- function(key) {
+  number <- if (has_non_ascii(key)) {
+    isTRUE(uts46_names(key)$number)
+  } else {
+    isTRUE(host_ends_in_number(lower_ascii(key)))
+  }
+  if (number) "a name whose last label is a number is read as an IPv4 address"
 }

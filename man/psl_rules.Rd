@@ -41,9 +41,11 @@ default, as in lists that predate the markers.
 \verb{*.} before a rule makes it a wildcard and \code{!} an exception; the \code{key} is
 the rest, mapped as host names are (see \code{\link[=public_suffix]{public_suffix()}}: lower-cased by
 Unicode's case folding, full-width and other compatibility forms
-replaced). A rule that no host name can hold (one with a space or control
-character, say, or an \verb{xn--} label that is not valid punycode) stops
-parsing with an error. CRLF line ends and a byte-order mark are fine.
+replaced). A rule that no host name can hold (one with a space, a control
+character or \verb{\%}, say, an \verb{xn--} label that is not valid punycode in a
+Unicode rule, or a number as its last label, which makes a name an IPv4
+address) stops parsing with an error. CRLF line ends and a byte-order
+mark are fine.
 Each rule is one row, as the list writes it, Unicode or ASCII (punycode,
 \verb{xn--}); rules match host names whatever form either is written in, even
 mixed within one name.

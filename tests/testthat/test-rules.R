@@ -298,6 +298,33 @@ a<b.com     a<sp>character<sp>no<sp>host<sp>name<sp>holds
                  class = "vorn_error_input", label = refused$key[i])
   }
   expect_error(psl_matcher(rules("com")[0, ]), "`rules` holds no rules")
+  # Keys that read as IP addresses, or that hold what reading a host takes
+  # away, can never match: refused by lists and matchers alike, as rules of
+  # every kind.
+  number <- "a name whose last label is a number is read as an IPv4 address"
+  percent <- "'%': names are percent-decoded before they are matched"
+  never <- data.frame(
+    key = c("123", "1.2.3.4", "a.0x1f", "a.0X", "x.09", "\uff11\uff12\uff13",
+            "\u00e9.123", "%41.com", "a%2e.com"),
+    problem = c(rep(number, 7), rep(percent, 2)),
+    stringsAsFactors = FALSE
+  )
+  for (i in seq_len(nrow(never))) {
+    key <- never$key[i]
+    expect_error(psl_matcher(rules(c("ok", key))),
+                 paste0("`rules\\$key` row 2 .* can never match: ", never$problem[i]),
+                 class = "vorn_error_input", label = key)
+    for (rule in paste0(c("", "*.", "!"), key)) {
+      expect_error(psl_rules(text = c("ok", rule)),
+                   paste0("^text:2: invalid rule '.*': (no host name can hold it: )?",
+                          never$problem[i]),
+                   class = "vorn_error_list", label = rule)
+    }
+  }
+  # A number that is not the last label, or a last label that is no number.
+  ok <- psl_matcher(rules(c("123.com", "a.0x1g", "1e5")))
+  expect_identical(registrable_domain(c("x.123.com", "x.a.0x1g", "x.1e5"), matcher = ok),
+                   c("x.123.com", "x.a.0x1g", "x.1e5"))
   # Keys in latin1 are text like any other.
   latin <- iconv("m\u00fcnchen.de", "UTF-8", "latin1")
   expect_identical(psl_matcher(rules(latin))$rules$key, "m\u00fcnchen.de")
