@@ -137,6 +137,11 @@ top-level label is its public suffix (\code{b.example.example} has the
 registrable domain \code{example.example}). So a single unlisted label such as
 \code{localhost} is a public suffix to \code{is_public_suffix()}, as the list's
 algorithm says; \code{host_parts()} marks such answers with an \code{NA} section.
+An exception rule takes one label off the rule it excepts; one with no
+rule above it but the default rule (\code{!com} alone) leaves an empty public
+suffix, so \code{com} and the names under it have no public suffix (\code{NA}),
+are no public suffix themselves, and have the registrable domain \code{com},
+which is also their \code{domain_without_suffix}.
 
 Repeated names are answered once: a factor by its levels, and a character
 vector whose names mostly repeat (as log files' do) by its distinct names,
@@ -147,8 +152,9 @@ distinct names pays only for the sample (a few milliseconds).
 Where vorn differs from libpsl: vorn maps and checks names as browsers do
 (libpsl compares them as given, and answers for \verb{3.ابوظبي}, which breaks
 the bidi rule), treats names with empty labels as invalid
-(libpsl ignores them), and gives \code{NA} for IP addresses (libpsl has no
-rule for them).
+(libpsl ignores them), gives \code{NA} for IP addresses (libpsl has no
+rule for them), and follows an exception rule with no rule above it
+(libpsl ignores one).
 }
 \examples{
 public_suffix(c("www.example.com", "news.bbc.co.uk", "https://a.b.github.io/x"))

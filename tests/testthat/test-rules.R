@@ -125,6 +125,46 @@ test_that("sections and kinds interplay under each section choice", {
   }
 })
 
+test_that("an exception with no rule above it leaves an empty suffix, in every answer", {
+  m <- psl_matcher(psl_rules(text = c("!com", "uk", "!\u00e9x")))
+  # The exception takes its one label off: no public suffix, and the
+  # registrable domain is that label. Where it takes no part (the PRIVATE
+  # section alone), the default rule answers.
+  want <- rbind(cases_table("
+host    section public_suffix registrable_domain domain_without_suffix subdomain is_public_suffix
+com     all     NA            com                com                   <empty>   FALSE
+a.com   all     NA            com                com                   a         FALSE
+b.a.COM all     NA            com                com                   b.a       FALSE
+com.    icann   NA            com                com                   <empty>   FALSE
+com     private com           NA                 NA                    NA        TRUE
+a.com   private com           a.com              a                     <empty>   FALSE
+a.uk    all     uk            a.uk               a                     <empty>   FALSE
+"), data.frame(
+    host = c("a.\u00e9x", "xn--9ca.\u00e9x", "a.xn--x-9fa"),
+    section = "all", public_suffix = NA_character_,
+    registrable_domain = c("\u00e9x", "\u00e9x", "xn--x-9fa"),
+    domain_without_suffix = c("\u00e9x", "\u00e9x", "xn--x-9fa"),
+    subdomain = c("a", "xn--9ca", "a"), is_public_suffix = "FALSE"
+  ))
+  for (s in unique(want$section)) {
+    rows <- want[want$section == s, ]
+    parts <- host_parts(rows$host, s, matcher = m)
+    for (col in c("public_suffix", "registrable_domain", "domain_without_suffix", "subdomain")) {
+      expect_identical(parts[[col]], rows[[col]], label = paste(s, col))
+    }
+    expect_identical(public_suffix(rows$host, s, matcher = m), rows$public_suffix, label = s)
+    expect_identical(registrable_domain(rows$host, s, matcher = m), rows$registrable_domain,
+                     label = s)
+    expect_identical(is_public_suffix(rows$host, s, matcher = m),
+                     as.logical(rows$is_public_suffix), label = s)
+    # The exception is a rule of the list: known-only answers are the same.
+    listed <- !is.na(parts$section)
+    known <- host_parts(rows$host, s, matcher = m, default_rule = FALSE)
+    expect_identical(known$domain_without_suffix[listed], rows$domain_without_suffix[listed],
+                     label = s)
+  }
+})
+
 test_that("Unicode rules also match in their punycode form", {
   rules <- psl_rules(text = c("\u516c\u53f8.cn", "*.\u98df\u72ee", "!www.\u98df\u72ee"))
   # One row per rule, as written: the matcher makes the other form.
