@@ -6,13 +6,25 @@
 #' rebuilds its compiled form on first use. A matcher whose `$rules` were
 #' edited answers from the edited rules, in this session as in any other.
 #'
-#' Keys are folded as a list's rules are (upper case to lower case); a key
-#' that no host name could reach (an empty label, a trailing dot,
-#' whitespace, a `*`: a wildcard rule has kind `"wildcard"` and the key below
-#' its `*`) is an error naming its row, and so is a data frame with no rules.
+#' Keys are mapped as a list's rules are, and as host names are (see
+#' [public_suffix()]: upper case to lower case, and so on); a key that no
+#' host name could reach is an error naming its row, and so is a data frame
+#' with no rules. Such keys are those with an empty label, a trailing dot,
+#' whitespace, a character no host holds (`%` among them: names are
+#' percent-decoded before they are matched), a `*` (a wildcard rule has kind
+#' `"wildcard"` and the key below its `*`), or a number as the last label
+#' (`123`, `1.2.3.4`, `a.0x1f`: a name that ends so is read as an IPv4
+#' address).
+#'
+#' Printed, a matcher tells how many rules it holds, by section and kind,
+#' and each list they came from, with its date (`undated` for a list with
+#' none, such as rules given as `text`). A rule given more than once (the
+#' same key, kind and section, whether its key is spelt in Unicode or in
+#' `xn--` form) counts once.
 #'
 #' @param rules A data frame like the one [psl_rules()] returns: columns
-#'   `key`, `kind` and `section` are used. Combine lists with `rbind()`.
+#'   `key`, `kind` and `section` are used, and `source` and `date`, where
+#'   present, name each rule's list. Combine lists with `rbind()`.
 #' @return An object of class `vorn_matcher`: its rules, and a compiled form
 #'   that lives for the session.
 #' @export
@@ -31,6 +43,7 @@ psl_matcher <- function(rules = psl_rules()) {
     list(rules = rules, state = state),
     source = attr(rules, "source") %||% NA_character_,
     date = attr(rules, "date") %||% NA_character_,
+    downloaded = attr(rules, "downloaded") %||% NA_character_,
     class = "vorn_matcher"
   )
   register_handle(state, build_handle(rules), m$rules)
@@ -64,10 +77,17 @@ check_rules <- function(rules) {
                   which(bad)[1], kind[which(bad)[1]]))
   }
   key <- check_keys(rules$key)
-  out <- data.frame(rule = as.character(rules$rule %||% rule_text(key, kind)), key = key,
-                    kind = kind, section = section, stringsAsFactors = FALSE)
+  # Rules of a data frame made by hand come from the list its attributes
+  # name, if any.
+  n <- nrow(rules)
+  source <- rules[["source"]] %||% rep.int(attr(rules, "source") %||% NA_character_, n)
+  date <- rules[["date"]] %||% rep.int(attr(rules, "date") %||% NA_character_, n)
+  out <- data.frame(rule = as.character(rules[["rule"]] %||% rule_text(key, kind)), key = key,
+                    kind = kind, section = section, source = as.character(source),
+                    date = as.character(date), stringsAsFactors = FALSE)
   attr(out, "source") <- attr(rules, "source")
   attr(out, "date") <- attr(rules, "date")
+  attr(out, "downloaded") <- attr(rules, "downloaded")
   out
 }
 
@@ -106,10 +126,11 @@ key_problem <- function(key, folded) {
   if (startsWith(key, ".") || grepl("..", key, fixed = TRUE)) {
     return("an empty label")
   }
+  if (grepl("%", key, fixed = TRUE)) return(percent_problem)
   if (grepl(paste0("[", host_forbidden, "]"), key, perl = TRUE, useBytes = TRUE)) {
     return("a character no host name holds")
   }
-  "it is no host name"
+  unmapped_problem(key) %||% "it is no host name"
 }
 
 # The trie holds each rule in two forms: every "xn--" label decoded, which
@@ -184,13 +205,38 @@ matcher_handle <- function(matcher) {
 #' @export
 print.vorn_matcher <- function(x, ...) {
   rules <- x$rules
-  counts <- table(factor(rules$section, c("icann", "private")),
-                  factor(rules$kind, c("normal", "wildcard", "exception")))
-  cat("<vorn_matcher> ", format(nrow(rules), big.mark = ","), " rules\n", sep = "")
-  src <- attr(x, "source")
-  cat("  source: ", if (is.na(src)) "unknown" else src, "\n", sep = "")
-  date <- attr(x, "date")
-  cat("  date:   ", if (is.na(date)) "unknown" else date, "\n", sep = "")
+  # A rule given twice is one rule: it changes no answer.
+  id <- rule_ids(rules)
+  first <- !duplicated(id)
+  repeats <- sum(!first)
+  counts <- table(factor(rules$section[first], c("icann", "private")),
+                  factor(rules$kind[first], c("normal", "wildcard", "exception")))
+  total <- sum(first)
+  cat("<vorn_matcher> ", format(total, big.mark = ","), if (total == 1) " rule" else " rules",
+      if (repeats) sprintf(" (%s repeat%s, counted once)", format(repeats, big.mark = ","),
+                           if (repeats > 1) "s" else ""),
+      "\n", sep = "")
+  # Each list the rules came from, with its date; an undated one that was
+  # downloaded with the day it was.
+  n <- nrow(rules)
+  source <- as.character(rules[["source"]] %||% rep.int(attr(x, "source") %||% NA, n))
+  date <- as.character(rules[["date"]] %||% rep.int(attr(x, "date") %||% NA, n))
+  downloaded <- rep.int(NA_character_, n)
+  main <- which(source %in% attr(x, "source"))
+  downloaded[main] <- attr(x, "downloaded") %||% NA_character_
+  one <- !duplicated(source)
+  name <- ifelse(is.na(source[one]), "unknown", source[one])
+  when <- date_label(date[one], downloaded[one])
+  when[is.na(source[one]) & is.na(date[one])] <- "unknown"
+  if (sum(one) == 1L) {
+    cat("  source: ", name, "\n", "  date:   ", when, "\n", sep = "")
+  } else {
+    # Rules each list holds, those it shares with another list included.
+    held <- table(factor(source, unique(source), exclude = NULL)[!duplicated(paste(source, id))])
+    cat(sprintf("  %-8s %s, %s: %s rule%s\n", c("sources:", rep("", sum(one) - 1L)),
+                name, when, prettyNum(as.vector(held), big.mark = ","),
+                ifelse(held == 1, "", "s")), sep = "")
+  }
   for (s in rownames(counts)) {
     cat(sprintf("  %-8s %s normal, %s wildcard, %s exception\n", paste0(s, ":"),
                 format(counts[s, "normal"], big.mark = ","),

@@ -6,16 +6,19 @@
 #' `//` are comments and blank lines are skipped. The comment markers
 #' `===BEGIN ICANN DOMAINS===` and `===BEGIN PRIVATE DOMAINS===` open a
 #' section and the matching `===END ... ===` markers close it. Rules outside
-#' any section are ICANN rules, as in lists that predate the markers.
+#' any section are in the section that `section` names: ICANN rules by
+#' default, as in lists that predate the markers.
 #' `*.` before a rule makes it a wildcard and `!` an exception; the `key` is
 #' the rest, mapped as host names are (see [public_suffix()]: lower-cased by
 #' Unicode's case folding, full-width and other compatibility forms
-#' replaced). A rule that no host name can hold (one with a space or control
-#' character, say, or an `xn--` label that is not valid punycode) stops
-#' parsing with an error. CRLF line ends and a byte-order mark are fine.
-#' Every rule with a non-ASCII label is also given in its ASCII (punycode,
-#' `xn--`) form. Rules match host names whatever form either is written in,
-#' even mixed within one name.
+#' replaced). A rule that no host name can hold (one with a space, a control
+#' character or `%`, say, an `xn--` label that is not valid punycode in a
+#' Unicode rule, or a number as its last label, which makes a name an IPv4
+#' address) stops parsing with an error. CRLF line ends and a byte-order
+#' mark are fine.
+#' Each rule is one row, as the list writes it, Unicode or ASCII (punycode,
+#' `xn--`); rules match host names whatever form either is written in, even
+#' mixed within one name.
 #'
 #' A list is read whole, whatever holds it: a file, a FIFO or a pipe (such
 #' as the shell's `<(zcat list.dat.gz)`), or a connection; gzip, bzip2 and xz
@@ -26,9 +29,18 @@
 #'   means the default list: see [psl_default_file()].
 #' @param text Lines of a list given in R, instead of `file`; elements may
 #'   hold several lines. `NA` is an error.
+#' @param section The section of the rules outside the section markers:
+#'   `"icann"` (the default) or `"private"`, for suffixes of your own that
+#'   should answer to `section = "private"` (see [public_suffix()]).
 #' @return A data frame with columns `rule` (the text as written), `key`,
-#'   `kind` ("normal", "wildcard", "exception") and `section` ("icann" or
-#'   "private"). Its `source` and `date` attributes say where it came from.
+#'   `kind` ("normal", "wildcard", "exception"), `section` ("icann" or
+#'   "private"), and `source` and `date`, which say where each rule came from
+#'   (a path, a connection's description, or "text") and how old that list
+#'   is: its date (see [psl_default_file()]), `NA` for a list that is
+#'   undated, such as `text`. Rules combined by `rbind()` keep them, and a
+#'   matcher prints each source. The data frame's `source` and `date`
+#'   attributes say the same of the whole list; a list that [psl_download()]
+#'   fetched also has a `downloaded` attribute, the day.
 #' @export
 #' @examples
 #' rules <- psl_rules()
@@ -36,13 +48,22 @@
 #' table(rules$section, rules$kind)
 #'
 #' # Suffixes of your own, combined with the list:
-#' own <- psl_rules(text = c("// ===BEGIN PRIVATE DOMAINS===", "corp.example", "*.dev.corp.example"))
+#' own <- psl_rules(text = c("corp.example", "*.dev.corp.example"), section = "private")
 #' own
 #' m <- psl_matcher(rbind(rules, own))
 #' registrable_domain(c("www.team.corp.example", "a.b.dev.corp.example"), matcher = m)
-psl_rules <- function(file = NULL, text = NULL) {
+psl_rules <- function(file = NULL, text = NULL, section = "icann") {
   if (!is.null(file) && !is.null(text)) {
     abort("Give `file` or `text`, not both.")
+  }
+  if (!is.character(section) || length(section) != 1 || !section %in% c("icann", "private")) {
+    abort(sprintf(paste0("`section` must be \"icann\" or \"private\" (the section of ",
+                         "rules outside the section markers), not %s."),
+                  if (is.character(section) && length(section) == 1) {
+                    if (is.na(section)) "NA" else sprintf("\"%s\"", section)
+                  } else {
+                    describe(section)
+                  }))
   }
   if (!is.null(text)) {
     if (!is.character(text)) {
@@ -57,35 +78,40 @@ psl_rules <- function(file = NULL, text = NULL) {
       abort(sprintf("`text` must be UTF-8 text; element %d is not.", bad[1]), "vorn_error_list")
     }
     lines <- as.character(unlist(lapply(enc2utf8(text), split_lines), use.names = FALSE))
-    return(parse_rules(lines, source = "text", date = NA_character_))
+    return(parse_rules(lines, source = "text", date = NA_character_, outside = section))
   }
   if (is.null(file)) {
     file <- psl_default_file()
+    # (The bundled list holds no rule outside the markers.)
     if (identical(file, bundled_list_file())) return(bundled_rules())
     if (!is.null(getOption("vorn.psl_file"))) {
       # Say where the list came from: the user may not remember setting it.
-      return(withCallingHandlers(read_rules(file), vorn_error = function(e) {
+      return(withCallingHandlers(read_rules(file, section), vorn_error = function(e) {
         abort(sprintf("Option `vorn.psl_file` names an unusable list: %s",
                       conditionMessage(e)), "vorn_error_list")
       }))
     }
   }
-  read_rules(file)
+  read_rules(file, section)
 }
 
-read_rules <- function(file) {
+read_rules <- function(file, outside = "icann") {
   if (inherits(file, "connection")) {
     source <- summary(file)$description
     return(parse_rules(split_lines(read_list_text(file, source)), source = source,
-                       date = NA_character_))
+                       date = NA_character_, outside = outside))
   }
   check_list_file(file)
   lines <- split_lines(read_list_text(file, file))
   # A pipe is read once: its date can only come from what was read.
   regular <- isTRUE(file.size(file) > 0)
-  parse_rules(lines, source = if (regular) normalizePath(file) else file,
-              date = version_date(lines) %||%
-                if (regular) list_date(file) else NA_character_)
+  source <- if (regular) normalizePath(file) else file
+  version <- list_version(lines)
+  if (!is.null(version$problem)) warn_version(version$problem, source)
+  info <- if (regular) list_info(file, lines) else version
+  rules <- parse_rules(lines, source = source, date = info$date, outside = outside)
+  if (isTRUE(!is.na(info$downloaded))) attr(rules, "downloaded") <- info$downloaded
+  rules
 }
 
 check_list_file <- function(file) {
@@ -177,8 +203,9 @@ split_lines <- function(text) {
 }
 
 # `lines` are valid UTF-8, so byte-level patterns are exact (and skip R's
-# per-string encoding checks).
-parse_rules <- function(lines, source, date) {
+# per-string encoding checks). `outside`: the section of rules outside the
+# section markers.
+parse_rules <- function(lines, source, date, outside = "icann") {
   if (length(lines)) lines[1] <- sub("^\ufeff", "", lines[1])
   comment <- startsWith(lines, "//")
   # A copy of the published list says so in its header; cut short (a
@@ -189,7 +216,7 @@ parse_rules <- function(lines, source, date) {
       abort(sprintf("%s is not whole: %s.", list_name(source), problem), "vorn_error_list")
     }
   }
-  section <- section_of_lines(lines, comment)
+  section <- section_of_lines(lines, comment, outside)
 
   line_no <- which(!comment & nzchar(lines))
   rule <- lines[line_no]
@@ -228,26 +255,25 @@ parse_rules <- function(lines, source, date) {
   folded <- fold_rule_keys(key)
   if (anyNA(folded)) {
     i <- which(is.na(folded))[1]
-    abort(sprintf("%s:%d: invalid rule '%s': no host name can hold it.",
-                  source, line_no[i], rule[i]), "vorn_error_list")
+    why <- unmapped_problem(key[i])
+    abort(sprintf("%s:%d: invalid rule '%s': no host name can hold it%s.", source, line_no[i],
+                  rule[i], if (is.null(why)) "" else paste0(": ", why)), "vorn_error_list")
   }
   key <- folded
   kind <- rep("normal", length(rule))
   kind[wildcard] <- "wildcard"
   kind[exception] <- "exception"
+  rules_frame(rule, key, kind, section, source, date)
+}
 
-  # Unicode rules also in their ASCII (punycode) form.
-  idn <- which(has_non_ascii(key))
-  if (length(idn)) {
-    ace <- ascii_forms(key[idn])
-    rule <- c(rule, rule_text(ace, kind[idn]))
-    key <- c(key, ace)
-    kind <- c(kind, kind[idn])
-    section <- c(section, section[idn])
-  }
+# A data frame of rules, each row with the list it came from and its date,
+# so that rules combined by rbind() still tell their lists apart.
+rules_frame <- function(rule, key, kind, section, source, date) {
+  n <- length(rule)
   structure(
-    list(rule = rule, key = key, kind = kind, section = section),
-    class = "data.frame", row.names = c(NA_integer_, -length(rule)),
+    list(rule = rule, key = key, kind = kind, section = section,
+         source = rep.int(source, n), date = rep.int(date, n)),
+    class = "data.frame", row.names = c(NA_integer_, -n),
     source = source, date = date
   )
 }
@@ -258,7 +284,7 @@ parse_rules <- function(lines, source, date) {
 # through here. Keys of the bundled list are mapped already: only others
 # are looked at, so that the Unicode library is loaded only for them.
 fold_rule_keys <- function(key) {
-  todo <- which(!key %in% bundled_psl$key)
+  todo <- which(!key %in% c(bundled_psl$key, bundled_psl$ascii))
   if (length(todo)) key[todo] <- map_names(key[todo])
   key
 }
@@ -280,7 +306,7 @@ rule_match_keys <- function(key) {
 }
 
 # The ASCII (punycode) forms of Unicode keys. Those of the bundled list are
-# known without encoding, and list files repeat nearly all of them.
+# known without encoding, and other lists hold nearly all of them.
 ascii_forms <- function(keys) {
   known <- known_ascii_forms()
   ace <- unname(known[keys])
@@ -289,21 +315,25 @@ ascii_forms <- function(keys) {
   ace
 }
 
-# Unicode key -> ASCII form, from the bundled rules: parsing appends the
-# ASCII forms of the Unicode keys, in their order, after all other rules.
+# Unicode key -> ASCII form, for the Unicode keys of the bundled list
+# (tools/prepare-list.R stores them beside its rules).
 known_ascii_forms <- function() {
-  if (is.null(the$ascii_forms)) {
-    key <- bundled_psl$key
-    idn <- which(has_non_ascii(key))
-    n <- length(key)
-    the$ascii_forms <- if (length(idn)) {
-      structure(key[seq.int(n - length(idn) + 1L, n)], names = key[idn])
-    } else {
-      character()
-    }
-  }
-  the$ascii_forms
+  bundled_psl$ascii %||% character()
 }
+
+# Which rows of `rules` state a rule that no row before them states: a
+# rule is its key (in the form it is matched in, so that the Unicode and
+# "xn--" spellings of a key are one rule), its kind and its section.
+# Repeats change no answer, so they are counted once.
+first_statements <- function(rules) !duplicated(rule_ids(rules))
+
+# Each rule as one string: its key as matched, kind and section.
+rule_ids <- function(rules) {
+  key <- rule_match_keys(as.character(rules$key))
+  paste(key, rules$kind, rules$section, sep = "\r")
+}
+
+count_rules <- function(rules) sum(first_statements(rules))
 
 # The rule as written in a list, from its key and kind.
 rule_text <- function(key, kind) {
@@ -341,19 +371,20 @@ whole_list_problem <- function(comments) {
   NULL
 }
 
-# Section of every line: set by the markers in comments, ICANN outside them.
-section_of_lines <- function(lines, comment) {
+# Section of every line: set by the markers in comments, `outside` outside
+# them.
+section_of_lines <- function(lines, comment, outside = "icann") {
   at <- which(comment)
   at <- at[grepl("===", lines[at], fixed = TRUE)]
   m <- lines[at]
   code <- rep(NA_integer_, length(at))
-  code[grepl("===BEGIN ICANN DOMAINS===", m, fixed = TRUE)] <- 1L
-  code[grepl("===BEGIN PRIVATE DOMAINS===", m, fixed = TRUE)] <- 2L
+  code[grepl("===BEGIN ICANN DOMAINS===", m, fixed = TRUE)] <- 2L
+  code[grepl("===BEGIN PRIVATE DOMAINS===", m, fixed = TRUE)] <- 3L
   code[grepl("===END (ICANN|PRIVATE) DOMAINS===", m)] <- 1L
   at <- at[!is.na(code)]
   code <- code[!is.na(code)]
   # Each line takes the code of the last marker at or above it.
-  c("icann", "private")[c(1L, code)[findInterval(seq_along(lines), at) + 1L]]
+  c(outside, "icann", "private")[c(1L, code)[findInterval(seq_along(lines), at) + 1L]]
 }
 
 # Why one invalid rule is invalid.
@@ -367,5 +398,19 @@ rule_problem <- function(rule) {
   if (endsWith(key, ".")) return("trailing dot")
   if (grepl("..", key, fixed = TRUE)) return("empty label")
   if (grepl("[\\x00-\\x1f\\x7f]", key, perl = TRUE, useBytes = TRUE)) return("control character")
+  if (grepl("%", key, fixed = TRUE)) return(percent_problem)
   "a character no host name holds"
+}
+
+percent_problem <- "'%': names are percent-decoded before they are matched, so no host holds one"
+
+# Why no host can be `key`, one key that map_names() refused, as the
+# steps that read names see it; NULL when nothing more can be said.
+unmapped_problem <- function(key) {
+  number <- if (has_non_ascii(key)) {
+    isTRUE(uts46_names(key)$number)
+  } else {
+    isTRUE(host_ends_in_number(lower_ascii(key)))
+  }
+  if (number) "a name whose last label is a number is read as an IPv4 address"
 }

@@ -66,6 +66,11 @@
 #' registrable domain `example.example`). So a single unlisted label such as
 #' `localhost` is a public suffix to `is_public_suffix()`, as the list's
 #' algorithm says; `host_parts()` marks such answers with an `NA` section.
+#' An exception rule takes one label off the rule it excepts; one with no
+#' rule above it but the default rule (`!com` alone) leaves an empty public
+#' suffix, so `com` and the names under it have no public suffix (`NA`),
+#' are no public suffix themselves, and have the registrable domain `com`,
+#' which is also their `domain_without_suffix`.
 #'
 #' Repeated names are answered once: a factor by its levels, and a character
 #' vector whose names mostly repeat (as log files' do) by its distinct names,
@@ -84,10 +89,11 @@
 #' (libpsl compares them as given, and answers for `3.ابوظبي`, which breaks
 #' the bidi rule), treats names with empty labels as invalid
 #' (libpsl ignores them), gives `NA` for IP addresses (libpsl has no
-#' rule for them), and follows the list's algorithm for the parent of a
-#' wildcard rule that the list does not name itself: under `*.kobe.jp`,
+#' rule for them), follows the list's algorithm for the parent of a
+#' wildcard rule that the list does not name itself (under `*.kobe.jp`,
 #' `public_suffix("kobe.jp")` is `"jp"`, where libpsl calls `kobe.jp` a
-#' public suffix.
+#' public suffix), and follows an exception rule with no rule above it
+#' (libpsl ignores one).
 #'
 #' @param x Host names or URLs: a character vector or factor (a logical
 #'   vector of `NA`s, as an empty column is read, is taken as missing names).
@@ -177,7 +183,8 @@ answer_names <- function(x, section, matcher, default_rule, what) {
 # The answer `what` for the distinct names `x`.
 answer_chunk <- function(x, handle, filter, default_rule, what) {
   h <- distinct_hosts(hosts(x))
-  columns <- switch(what, public_suffix = , is_public_suffix = "ps_start",
+  columns <- switch(what, public_suffix = "ps_start",
+                    is_public_suffix = c("ps_start", "rd_start"),
                     registrable_domain = "rd_start",
                     host_parts = c("ps_start", "rd_start", "section"))
   if (!default_rule) columns <- c(columns, "kind")
@@ -363,7 +370,8 @@ cut_answers <- function(what, h, res) {
     registrable_domain = suffix_from(h, res$rd_start),
     is_public_suffix = {
       out <- res$ps_start %in% 1L
-      out[is.na(res$ps_start)] <- NA
+      # No suffix but a registrable domain: an exception rule at the top.
+      out[is.na(res$ps_start) & is.na(res$rd_start)] <- NA
       out
     },
     host_parts = {
@@ -372,11 +380,16 @@ cut_answers <- function(what, h, res) {
       is_ip <- logical(length(h$host))
       is_ip[is.na(h$host)] <- NA
       is_ip[h$ip] <- TRUE
+      # Under an exception rule at the top (`!com`) the suffix is empty and
+      # the registrable domain one label: that label is the domain.
+      last <- ps - 2L
+      top <- which(is.na(ps) & !is.na(rd))
+      if (length(top)) last[top] <- nchar(h$host[top], "bytes")
       new_data_frame(list(
         host = h$host,
         # "" where the name is its registrable domain (rd 1).
         subdomain = cut_hosts(h, 1L, rd - 2L),
-        domain_without_suffix = cut_hosts(h, rd, ps - 2L),
+        domain_without_suffix = cut_hosts(h, rd, last),
         registrable_domain = suffix_from(h, rd),
         public_suffix = suffix_from(h, ps),
         section = names(section_codes)[match(res$section, section_codes)],

@@ -9,6 +9,13 @@ abort <- function(message, class = "vorn_error_input") {
                  list(message = message, call = NULL)))
 }
 
+# Warnings carry classes too: "vorn_warning", plus "vorn_warning_list" (a
+# list that is read, but not as it claims to be).
+warn <- function(message, class = "vorn_warning") {
+  warning(structure(class = unique(c(class, "vorn_warning", "warning", "condition")),
+                    list(message = message, call = NULL)))
+}
+
 check_flag <- function(x, arg) {
   if (!is.logical(x) || length(x) != 1 || is.na(x)) {
     abort(sprintf("`%s` must be TRUE or FALSE, not %s.", arg, describe(x)))

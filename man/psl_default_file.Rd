@@ -15,11 +15,20 @@ vorn never touches the network by itself. Its default list is
 three copies: the snapshot bundled with the package, the operating
 system's copy (Debian's \code{publicsuffix} package installs one), and a list
 fetched with \code{\link[=psl_download]{psl_download()}}. A list's date is taken from its
-\verb{// VERSION:} header line when it has one, else from the day it was
-downloaded, else (the system's copy) from the file's time. The option must
-name an existing, non-empty list file.
+\verb{// VERSION:} header line when it has one (a real day, no later than
+tomorrow: any other is ignored, with a warning where the list is read),
+else, for the system's copy, from the file's time.
 }
 \details{
+A downloaded list without a \verb{// VERSION:} line is undated: the day it was
+downloaded says nothing of how old its rules are, so it never outranks a
+dated copy by that day. It is the default all the same over the copies
+that were there when you downloaded it, since you asked for it; a copy
+dated later than those (a newer bundled list, once vorn is updated)
+takes its place. \code{psl_download(revert = TRUE)} goes back at once.
+
+The option must name an existing, non-empty list file.
+
 For results that can be reproduced later, pin the list: set
 \code{options(vorn.psl_file = )} to a copy you keep, or save the matcher
 (\code{saveRDS(psl_matcher(), "matcher.rds")}), which holds its rules.

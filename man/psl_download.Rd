@@ -28,18 +28,26 @@ when that is newer).}
 \value{
 The path of the new list (with \code{revert = TRUE}, of the default
 list now), invisibly. Failures are errors of class
-\code{vorn_error_download}.
+\code{vorn_error_download}; a \verb{// VERSION:} line with no real date (or one
+after tomorrow) is a warning of class \code{vorn_warning_list}, and the list
+is taken as undated.
 }
 \description{
 Downloads the list and installs it only when it is a whole, current Public
 Suffix List: it must parse, hold both sections with their \code{BEGIN} and
 \code{END} markers, and hold at least 90\% as many rules as the list it replaces
-(the list at \code{dest}, else the bundled one). A captive portal's page, an
+(the list at \code{dest}, else the bundled one; a rule given more than once
+counts once). A captive portal's page, an
 error body or a download cut short is refused, and the list in place stays.
 The new list is moved into place atomically, and becomes the default when
 it is the newest copy (see \code{\link[=psl_default_file]{psl_default_file()}}). Its date is the one in
-its \verb{// VERSION:} header, else the day of the download, recorded beside it
-in a file \verb{<dest>.date}.
+its \verb{// VERSION:} header; a list without one (a mirror's copy, or
+Debian's) is undated, and is the default all the same, over the copies
+that were there, since you asked for it. A message says when a download
+makes an undated list, or one older than the list it replaces, the
+default, or stays unused as older than the default, and what to do about
+it. Where it came from and when are recorded beside it, in a file
+\verb{<dest>.date}.
 }
 \examples{
 # Offline here: "download" the bundled list from a file:// URL.

@@ -11,7 +11,8 @@ psl_matcher(rules = psl_rules())
 }
 \arguments{
 \item{rules}{A data frame like the one \code{\link[=psl_rules]{psl_rules()}} returns: columns
-\code{key}, \code{kind} and \code{section} are used. Combine lists with \code{rbind()}.}
+\code{key}, \code{kind} and \code{section} are used, and \code{source} and \code{date}, where
+present, name each rule's list. Combine lists with \code{rbind()}.}
 
 \item{x}{A \code{vorn_matcher}.}
 
@@ -29,10 +30,21 @@ rebuilds its compiled form on first use. A matcher whose \verb{$rules} were
 edited answers from the edited rules, in this session as in any other.
 }
 \details{
-Keys are folded as a list's rules are (upper case to lower case); a key
-that no host name could reach (an empty label, a trailing dot,
-whitespace, a \code{*}: a wildcard rule has kind \code{"wildcard"} and the key below
-its \code{*}) is an error naming its row, and so is a data frame with no rules.
+Keys are mapped as a list's rules are, and as host names are (see
+\code{\link[=public_suffix]{public_suffix()}}: upper case to lower case, and so on); a key that no
+host name could reach is an error naming its row, and so is a data frame
+with no rules. Such keys are those with an empty label, a trailing dot,
+whitespace, a character no host holds (\verb{\%} among them: names are
+percent-decoded before they are matched), a \code{*} (a wildcard rule has kind
+\code{"wildcard"} and the key below its \code{*}), or a number as the last label
+(\code{123}, \verb{1.2.3.4}, \code{a.0x1f}: a name that ends so is read as an IPv4
+address).
+
+Printed, a matcher tells how many rules it holds, by section and kind,
+and each list they came from, with its date (\code{undated} for a list with
+none, such as rules given as \code{text}). A rule given more than once (the
+same key, kind and section, whether its key is spelt in Unicode or in
+\verb{xn--} form) counts once.
 }
 \examples{
 m <- psl_matcher()

@@ -4,7 +4,7 @@
 \alias{psl_rules}
 \title{Read a Public Suffix List}
 \usage{
-psl_rules(file = NULL, text = NULL)
+psl_rules(file = NULL, text = NULL, section = "icann")
 }
 \arguments{
 \item{file}{Path to a list file, or a connection. \code{NULL} (the default)
@@ -12,11 +12,21 @@ means the default list: see \code{\link[=psl_default_file]{psl_default_file()}}.
 
 \item{text}{Lines of a list given in R, instead of \code{file}; elements may
 hold several lines. \code{NA} is an error.}
+
+\item{section}{The section of the rules outside the section markers:
+\code{"icann"} (the default) or \code{"private"}, for suffixes of your own that
+should answer to \code{section = "private"} (see \code{\link[=public_suffix]{public_suffix()}}).}
 }
 \value{
 A data frame with columns \code{rule} (the text as written), \code{key},
-\code{kind} ("normal", "wildcard", "exception") and \code{section} ("icann" or
-"private"). Its \code{source} and \code{date} attributes say where it came from.
+\code{kind} ("normal", "wildcard", "exception"), \code{section} ("icann" or
+"private"), and \code{source} and \code{date}, which say where each rule came from
+(a path, a connection's description, or "text") and how old that list
+is: its date (see \code{\link[=psl_default_file]{psl_default_file()}}), \code{NA} for a list that is
+undated, such as \code{text}. Rules combined by \code{rbind()} keep them, and a
+matcher prints each source. The data frame's \code{source} and \code{date}
+attributes say the same of the whole list; a list that \code{\link[=psl_download]{psl_download()}}
+fetched also has a \code{downloaded} attribute, the day.
 }
 \description{
 Parses a list in the format of publicsuffix.org into one row per rule.
@@ -26,16 +36,19 @@ One rule per line, read up to the first whitespace; lines starting with
 \verb{//} are comments and blank lines are skipped. The comment markers
 \verb{===BEGIN ICANN DOMAINS===} and \verb{===BEGIN PRIVATE DOMAINS===} open a
 section and the matching \verb{===END ... ===} markers close it. Rules outside
-any section are ICANN rules, as in lists that predate the markers.
+any section are in the section that \code{section} names: ICANN rules by
+default, as in lists that predate the markers.
 \verb{*.} before a rule makes it a wildcard and \code{!} an exception; the \code{key} is
 the rest, mapped as host names are (see \code{\link[=public_suffix]{public_suffix()}}: lower-cased by
 Unicode's case folding, full-width and other compatibility forms
-replaced). A rule that no host name can hold (one with a space or control
-character, say, or an \verb{xn--} label that is not valid punycode) stops
-parsing with an error. CRLF line ends and a byte-order mark are fine.
-Every rule with a non-ASCII label is also given in its ASCII (punycode,
-\verb{xn--}) form. Rules match host names whatever form either is written in,
-even mixed within one name.
+replaced). A rule that no host name can hold (one with a space, a control
+character or \verb{\%}, say, an \verb{xn--} label that is not valid punycode in a
+Unicode rule, or a number as its last label, which makes a name an IPv4
+address) stops parsing with an error. CRLF line ends and a byte-order
+mark are fine.
+Each rule is one row, as the list writes it, Unicode or ASCII (punycode,
+\verb{xn--}); rules match host names whatever form either is written in, even
+mixed within one name.
 
 A list is read whole, whatever holds it: a file, a FIFO or a pipe (such
 as the shell's \verb{<(zcat list.dat.gz)}), or a connection; gzip, bzip2 and xz
@@ -48,7 +61,7 @@ head(rules)
 table(rules$section, rules$kind)
 
 # Suffixes of your own, combined with the list:
-own <- psl_rules(text = c("// ===BEGIN PRIVATE DOMAINS===", "corp.example", "*.dev.corp.example"))
+own <- psl_rules(text = c("corp.example", "*.dev.corp.example"), section = "private")
 own
 m <- psl_matcher(rbind(rules, own))
 registrable_domain(c("www.team.corp.example", "a.b.dev.corp.example"), matcher = m)

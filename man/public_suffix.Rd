@@ -109,14 +109,6 @@ loaded only for such names);
 \item one trailing dot (an absolute name) is dropped.
 }
 
-An email address gives its domain: \code{john.doe@Example.CO.UK} is read as a
-URL's user info and host, so its registrable domain is \code{example.co.uk}.
-A display name around the address (\verb{Jane <jane@mail.Google.com>}) is not
-a host and gives \code{NA}, and so does a local part that holds \code{/}, \verb{?}, \verb{#}
-or a backslash, as these end a URL's host. Take the address out of its
-brackets and keep what follows its last \code{@} first:
-\code{registrable_domain(sub(".*@", "", sub(".*<([^>]*)>.*", "\\\\1", x)))}.
-
 A name is invalid, and gives \code{NA}, when it holds what no host may:
 whitespace (any Unicode space), control characters, line and paragraph
 separators, bidi controls and other format characters, private-use or
@@ -145,6 +137,11 @@ top-level label is its public suffix (\code{b.example.example} has the
 registrable domain \code{example.example}). So a single unlisted label such as
 \code{localhost} is a public suffix to \code{is_public_suffix()}, as the list's
 algorithm says; \code{host_parts()} marks such answers with an \code{NA} section.
+An exception rule takes one label off the rule it excepts; one with no
+rule above it but the default rule (\code{!com} alone) leaves an empty public
+suffix, so \code{com} and the names under it have no public suffix (\code{NA}),
+are no public suffix themselves, and have the registrable domain \code{com},
+which is also their \code{domain_without_suffix}.
 
 Repeated names are answered once: a factor by its levels, and a character
 vector whose names mostly repeat (as log files' do) by its distinct names,
@@ -156,17 +153,13 @@ Where vorn differs from libpsl: vorn maps and checks names as browsers do
 (libpsl compares them as given, and answers for \verb{3.ابوظبي}, which breaks
 the bidi rule), treats names with empty labels as invalid
 (libpsl ignores them), gives \code{NA} for IP addresses (libpsl has no
-rule for them), and follows the list's algorithm for the parent of a
-wildcard rule that the list does not name itself: under \verb{*.kobe.jp},
-\code{public_suffix("kobe.jp")} is \code{"jp"}, where libpsl calls \code{kobe.jp} a
-public suffix.
+rule for them), and follows an exception rule with no rule above it
+(libpsl ignores one).
 }
 \examples{
 public_suffix(c("www.example.com", "news.bbc.co.uk", "https://a.b.github.io/x"))
 registrable_domain(c("www.example.com", "news.bbc.co.uk", "co.uk"))
 is_public_suffix(c("com", "github.io", "example.com"))
-# An email address is read as a URL's user info and host:
-registrable_domain("john.doe@Example.CO.UK")
 host_parts(c("https://www.bbc.co.uk/news", "bbc.co.uk", "me.github.io", "localhost",
              "http://10.0.0.1/x", "http://[::1]/"))
 # Only names under a listed rule:

@@ -20,7 +20,9 @@ app.co.test         app.co.test         normal    private
   lines <- readLines(mini_file)
   file <- tempfile()
   writeBin(charToRaw(paste0("\ufeff", paste(lines, collapse = "\r\n"), "\r\n")), file)
-  expect_identical(psl_rules(file)[names(rules)], rules[names(rules)])
+  # (Only the source tells the copies apart.)
+  cols <- c("rule", "key", "kind", "section")
+  expect_identical(psl_rules(file)[cols], rules[cols])
   expect_identical(psl_rules(text = paste(lines, collapse = "\n"))$key, rules$key)
   # Rules outside the section markers are ICANN rules; a rule's key is
   # lower-cased; words after a rule are ignored.
@@ -35,6 +37,42 @@ app.co.test         app.co.test         normal    private
   expect_error(psl_rules(text = c("ok", "a..b trailing")), "text:2: invalid rule 'a..b': empty label",
                fixed = TRUE)
   expect_error(psl_rules(text = ""), "holds no rules")
+})
+
+test_that("`section` sets the section of rules outside the markers", {
+  lines <- c("a", "// ===BEGIN PRIVATE DOMAINS===", "b", "// ===END PRIVATE DOMAINS===",
+             "c", "// ===BEGIN ICANN DOMAINS===", "d", "// ===END ICANN DOMAINS===", "e")
+  # section given, sections of rules a to e
+  cases <- cases_table("
+given   a       b       c       d     e
+icann   icann   private icann   icann icann
+private private private private icann private
+")
+  file <- tempfile(fileext = ".dat")
+  writeLines(lines, file)
+  for (i in seq_len(nrow(cases))) {
+    want <- unlist(cases[i, c("a", "b", "c", "d", "e")], use.names = FALSE)
+    given <- cases$given[i]
+    expect_identical(psl_rules(text = lines, section = given)$section, want, label = given)
+    expect_identical(psl_rules(file, section = given)$section, want, label = given)
+    expect_identical(psl_rules(file(file), section = given)$section, want, label = given)
+  }
+  expect_identical(psl_rules(text = lines)$section, unlist(cases[1, -1], use.names = FALSE))
+  # Own suffixes in the PRIVATE section, beside the list.
+  own <- psl_rules(text = c("corp.example", "*.dev.corp.example"), section = "private")
+  m <- psl_matcher(rbind(psl_rules(), own))
+  hosts <- c("www.team.corp.example", "a.b.dev.corp.example")
+  expect_identical(host_parts(hosts, matcher = m)$section, c("private", "private"))
+  expect_identical(registrable_domain(hosts, "private", matcher = m),
+                   c("team.corp.example", "a.b.dev.corp.example"))
+  # No ICANN rule: the default rule's answer.
+  expect_identical(registrable_domain(hosts, "icann", matcher = m),
+                   c("corp.example", "corp.example"))
+  for (bad in list(NA_character_, "ICANN", "all", c("icann", "private"), 1, NULL)) {
+    expect_error(psl_rules(text = "a", section = bad),
+                 "`section` must be \"icann\" or \"private\"", class = "vorn_error_input",
+                 label = deparse(bad))
+  }
 })
 
 # What each section choice answers under the rules of fixtures/mini.dat:
@@ -87,11 +125,51 @@ test_that("sections and kinds interplay under each section choice", {
   }
 })
 
+test_that("an exception with no rule above it leaves an empty suffix, in every answer", {
+  m <- psl_matcher(psl_rules(text = c("!com", "uk", "!\u00e9x")))
+  # The exception takes its one label off: no public suffix, and the
+  # registrable domain is that label. Where it takes no part (the PRIVATE
+  # section alone), the default rule answers.
+  want <- rbind(cases_table("
+host    section public_suffix registrable_domain domain_without_suffix subdomain is_public_suffix
+com     all     NA            com                com                   <empty>   FALSE
+a.com   all     NA            com                com                   a         FALSE
+b.a.COM all     NA            com                com                   b.a       FALSE
+com.    icann   NA            com                com                   <empty>   FALSE
+com     private com           NA                 NA                    NA        TRUE
+a.com   private com           a.com              a                     <empty>   FALSE
+a.uk    all     uk            a.uk               a                     <empty>   FALSE
+"), data.frame(
+    host = c("a.\u00e9x", "xn--9ca.\u00e9x", "a.xn--x-9fa"),
+    section = "all", public_suffix = NA_character_,
+    registrable_domain = c("\u00e9x", "\u00e9x", "xn--x-9fa"),
+    domain_without_suffix = c("\u00e9x", "\u00e9x", "xn--x-9fa"),
+    subdomain = c("a", "xn--9ca", "a"), is_public_suffix = "FALSE"
+  ))
+  for (s in unique(want$section)) {
+    rows <- want[want$section == s, ]
+    parts <- host_parts(rows$host, s, matcher = m)
+    for (col in c("public_suffix", "registrable_domain", "domain_without_suffix", "subdomain")) {
+      expect_identical(parts[[col]], rows[[col]], label = paste(s, col))
+    }
+    expect_identical(public_suffix(rows$host, s, matcher = m), rows$public_suffix, label = s)
+    expect_identical(registrable_domain(rows$host, s, matcher = m), rows$registrable_domain,
+                     label = s)
+    expect_identical(is_public_suffix(rows$host, s, matcher = m),
+                     as.logical(rows$is_public_suffix), label = s)
+    # The exception is a rule of the list: known-only answers are the same.
+    listed <- !is.na(parts$section)
+    known <- host_parts(rows$host, s, matcher = m, default_rule = FALSE)
+    expect_identical(known$domain_without_suffix[listed], rows$domain_without_suffix[listed],
+                     label = s)
+  }
+})
+
 test_that("Unicode rules also match in their punycode form", {
   rules <- psl_rules(text = c("\u516c\u53f8.cn", "*.\u98df\u72ee", "!www.\u98df\u72ee"))
-  expect_identical(rules$rule, c("\u516c\u53f8.cn", "*.\u98df\u72ee", "!www.\u98df\u72ee",
-                                 "xn--55qx5d.cn", "*.xn--85x722f", "!www.xn--85x722f"))
-  expect_identical(rules$kind, rep(c("normal", "wildcard", "exception"), 2))
+  # One row per rule, as written: the matcher makes the other form.
+  expect_identical(rules$rule, c("\u516c\u53f8.cn", "*.\u98df\u72ee", "!www.\u98df\u72ee"))
+  expect_identical(rules$kind, c("normal", "wildcard", "exception"))
   m <- psl_matcher(rules)
   expect_identical(
     registrable_domain(c("a.b.xn--55qx5d.cn", "a.b.c.\u98df\u72ee", "a.b.c.xn--85x722f",
@@ -138,6 +216,81 @@ test_that("matchers check their rules and print a summary", {
   expect_snapshot(print(psl_matcher(psl_rules(text = readLines(mini_file)))))
 })
 
+test_that("a matcher prints each list its rules came from, with its date", {
+  bundled <- normalizePath(bundled_file())
+  bundled_date <- unname(read.dcf(sub("dat$", "date", bundled_file()))[1, "date"])
+  own_file <- tempfile(fileext = ".dat")
+  writeLines(c("// VERSION: 2025-06-30_12-00-00_UTC", "corp.example", "*.dev.corp.example"),
+             own_file)
+  own_file <- normalizePath(own_file)
+  # Downloaded elsewhere than the cache: no contest for the default.
+  fetched <- file.path(tempfile(), "list.dat")
+  src <- tempfile(fileext = ".dat")
+  writeLines(c("// ===BEGIN ICANN DOMAINS===", "com", "// ===END ICANN DOMAINS===",
+               "// ===BEGIN PRIVATE DOMAINS===", "a.com", "// ===END PRIVATE DOMAINS==="), src)
+  psl_download(paste0("file://", src), fetched, force = TRUE)
+  fetched <- normalizePath(fetched)
+  today <- format(Sys.time(), "%Y-%m-%d", tz = "UTC")
+  list <- psl_rules()
+  own_text <- psl_rules(text = c("corp.example", "co.uk"), section = "private")
+  n <- format(nrow(list), big.mark = ",")
+  cases <- list(
+    list(list, c(paste("  source:", bundled), paste("  date:  ", bundled_date))),
+    list(rbind(list, own_text),
+         c(paste0("  sources: ", bundled, ", ", bundled_date, ": ", n, " rules"),
+           "           text, undated: 2 rules")),
+    list(rbind(psl_rules(own_file), list[1:5, ]),
+         c(paste0("  sources: ", own_file, ", 2025-06-30: 2 rules"),
+           paste0("           ", bundled, ", ", bundled_date, ": 5 rules"))),
+    list(psl_rules(fetched),
+         c(paste("  source:", fetched), paste0("  date:   undated (downloaded ", today, ")"))),
+    list(rbind(psl_rules(fetched), psl_rules(text = "com")),
+         c(paste0("  sources: ", fetched, ", undated (downloaded ", today, "): 2 rules"),
+           "           text, undated: 1 rule")),
+    list(data.frame(key = "corp", kind = "normal", section = "icann"),
+         c("  source: unknown", "  date:   unknown"))
+  )
+  for (case in cases) {
+    printed <- capture.output(print(psl_matcher(case[[1]])))
+    expect_identical(printed[seq_along(case[[2]]) + 1L], case[[2]])
+  }
+  # The rules keep their list through subsetting and rbind().
+  both <- rbind(own_text, list)
+  expect_identical(unique(both$source), c("text", bundled))
+  expect_identical(unique(both$date), c(NA, bundled_date))
+  expect_identical(unique(both[both$key == "co.uk", "source"]), c("text", bundled))
+})
+
+test_that("a matcher counts each rule once, however often it is given", {
+  lines <- readLines(bundled_file(), encoding = "UTF-8")
+  written <- sum(nzchar(lines) & !startsWith(lines, "//"))
+  list <- psl_rules()
+  header <- function(rules) capture.output(print(psl_matcher(rules)))[1]
+  count <- function(n, repeats = 0) {
+    paste0("<vorn_matcher> ", format(n, big.mark = ","), if (n == 1) " rule" else " rules",
+           if (repeats) paste0(" (", repeats, " repeat", if (repeats > 1) "s", ", counted once)"))
+  }
+  # rules, rules counted, repeats
+  cases <- list(
+    list(list, written, 0),
+    list(rbind(list, psl_rules(text = "co.uk")), written, 1),
+    list(rbind(list, list[1:5, ]), written, 5),
+    # A new rule, and one already there in the other section: both count.
+    list(rbind(list, psl_rules(text = c("new.example", "// ===BEGIN PRIVATE DOMAINS===",
+                                        "co.uk"))), written + 2, 0),
+    # One rule in its two spellings, and in two letter cases.
+    list(psl_rules(text = c("\u516c\u53f8.cn", "xn--55qx5d.cn", "XN--55QX5D.CN")), 1, 2),
+    list(psl_rules(text = c("*.kawasaki.jp", "kawasaki.jp", "!city.kawasaki.jp")), 3, 0)
+  )
+  for (case in cases) {
+    expect_identical(header(case[[1]]), count(case[[2]], case[[3]]))
+  }
+  # The counts by section and kind are those of the list alone.
+  counts <- function(rules) grep("^  (icann|private):", capture.output(print(psl_matcher(rules))),
+                                 value = TRUE)
+  expect_identical(counts(rbind(list, psl_rules(text = "co.uk"))), counts(list))
+})
+
 test_that("the bundled list ships parsed exactly as its file reads", {
   shipped <- bundled_rules()
   parsed <- psl_rules(bundled_file())
@@ -158,7 +311,7 @@ test_that("rule text that is not valid UTF-8 is refused; Latin-1 text is read", 
   expect_error(psl_rules(text = c("com", "a\xffb.com")),
                "`text` must be UTF-8 text; element 2 is not")
   latin <- iconv("m\u00fcnchen.de", "UTF-8", "latin1")
-  expect_identical(psl_rules(text = latin)$key, c("m\u00fcnchen.de", "xn--mnchen-3ya.de"))
+  expect_identical(psl_rules(text = latin)$key, "m\u00fcnchen.de")
 })
 
 test_that("matcher keys are folded as lists fold them, or refused naming the row", {
@@ -185,6 +338,33 @@ a<b.com     a<sp>character<sp>no<sp>host<sp>name<sp>holds
                  class = "vorn_error_input", label = refused$key[i])
   }
   expect_error(psl_matcher(rules("com")[0, ]), "`rules` holds no rules")
+  # Keys that read as IP addresses, or that hold what reading a host takes
+  # away, can never match: refused by lists and matchers alike, as rules of
+  # every kind.
+  number <- "a name whose last label is a number is read as an IPv4 address"
+  percent <- "'%': names are percent-decoded before they are matched"
+  never <- data.frame(
+    key = c("123", "1.2.3.4", "a.0x1f", "a.0X", "x.09", "\uff11\uff12\uff13",
+            "\u00e9.123", "%41.com", "a%2e.com"),
+    problem = c(rep(number, 7), rep(percent, 2)),
+    stringsAsFactors = FALSE
+  )
+  for (i in seq_len(nrow(never))) {
+    key <- never$key[i]
+    expect_error(psl_matcher(rules(c("ok", key))),
+                 paste0("`rules\\$key` row 2 .* can never match: ", never$problem[i]),
+                 class = "vorn_error_input", label = key)
+    for (rule in paste0(c("", "*.", "!"), key)) {
+      expect_error(psl_rules(text = c("ok", rule)),
+                   paste0("^text:2: invalid rule '.*': (no host name can hold it: )?",
+                          never$problem[i]),
+                   class = "vorn_error_list", label = rule)
+    }
+  }
+  # A number that is not the last label, or a last label that is no number.
+  ok <- psl_matcher(rules(c("123.com", "a.0x1g", "1e5")))
+  expect_identical(registrable_domain(c("x.123.com", "x.a.0x1g", "x.1e5"), matcher = ok),
+                   c("x.123.com", "x.a.0x1g", "x.1e5"))
   # Keys in latin1 are text like any other.
   latin <- iconv("m\u00fcnchen.de", "UTF-8", "latin1")
   expect_identical(psl_matcher(rules(latin))$rules$key, "m\u00fcnchen.de")
