@@ -95,8 +95,11 @@ url_hosts <- function(x, wide) {
 # Leading and trailing C0 controls and spaces dropped, and tabs and line
 # breaks anywhere.
 trim_input <- function(x) {
-  ws <- which(grepl("\\A[\\x00-\\x20]|[\\x00-\\x20]\\z|[\\t\\n\\r]", x, perl = TRUE,
-                    useBytes = TRUE))
+  # The strings with something to drop are among those with a space at an
+  # end or a control anywhere: two prefix tests and a class scan find them
+  # at a tenth of what one pattern with the three branches costs.
+  ws <- which(startsWith(x, " ") | endsWith(x, " ") |
+                grepl("[\\x00-\\x1f]", x, perl = TRUE, useBytes = TRUE))
   if (length(ws)) {
     x[ws] <- gsub("\\A[\\x00-\\x20]+|[\\x00-\\x20]+\\z|[\\t\\n\\r]+", "", x[ws], perl = TRUE)
   }
