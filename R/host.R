@@ -109,6 +109,7 @@ read_names <- function(x, screened = FALSE) {
   wide <- has_non_ascii(x)
   recast <- list(rows = integer(), key = character())
   number <- logical(length(x))
+  quad_shape <- NULL
   w <- which(wide)
   a <- if (length(w)) which(!wide) else seq_along(x)
   if (length(a)) {
@@ -126,10 +127,14 @@ read_names <- function(x, screened = FALSE) {
     }
     # Dotted-decimal IPv4 addresses, the commonest kind in logs, are told
     # apart before the other checks.
-    quad <- rest[chartr("0123456789", "zddddddddd", y[rest]) %in% quad_shapes]
+    shape <- chartr("0123456789", "zddddddddd", y[rest])
+    is_quad <- shape %in% quad_shapes
+    quad <- rest[is_quad]
     if (length(quad)) {
       number[a[quad]] <- TRUE
-      rest <- rest[!rest %in% quad]
+      # Kept for ipv4_host(), which would find them again.
+      quad_shape <- list(rows = a[quad], shape = shape[is_quad])
+      rest <- rest[!is_quad]
     }
     if (length(rest)) {
       z <- y[rest]
@@ -156,7 +161,12 @@ read_names <- function(x, screened = FALSE) {
   }
   ip <- which(number)
   if (length(ip)) {
-    x[ip] <- ipv4_host(x[ip])
+    shape <- NULL
+    if (!is.null(quad_shape)) {
+      shape <- rep(NA_character_, length(ip))
+      shape[match(quad_shape$rows, ip)] <- quad_shape$shape
+    }
+    x[ip] <- ipv4_host(x[ip], shape)
     ip <- ip[!is.na(x[ip])]
     keep <- !recast$rows %in% which(number)
     recast <- list(rows = recast$rows[keep], key = recast$key[keep])

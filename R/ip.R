@@ -39,21 +39,27 @@ quad_shapes <- local({
 
 byte_text <- as.character(0:255)
 
+# A part of three digits above 255, in an address of `quad_shapes`.
+over_255 <- "(?:\\A|\\.)(?:25[6-9]|2[6-9][0-9]|[3-9][0-9][0-9])(?:\\.|\\z)"
+
 # `x`: hosts (any strings). The IPv4 address each stands for, in dotted
 # decimal; NA where the URL Standard's IPv4 parser fails, or for NA.
-ipv4_host <- function(x) {
+# `shape`: the digit shapes of the rows known to be four plain numbers (NA
+# for the others), when the caller has them; NULL: found here.
+ipv4_host <- function(x, shape = NULL) {
   out <- rep(NA_character_, length(x))
   # Four bytes in plain decimal: the address is its own text.
   # (chartr() reads characters: stray bytes are no address anyway.)
-  shape <- rep(NA_character_, length(x))
-  ascii <- which(!has_non_ascii(x))
-  shape[ascii] <- chartr("0123456789", "zddddddddd", x[ascii])
+  if (is.null(shape)) {
+    shape <- rep(NA_character_, length(x))
+    ascii <- which(!has_non_ascii(x))
+    shape[ascii] <- chartr("0123456789", "zddddddddd", x[ascii])
+  }
   plain <- shape %in% quad_shapes
   three <- which(plain)
   three <- three[grepl("[dz]{3}", shape[three], perl = TRUE, useBytes = TRUE)]
   if (length(three)) {
-    v <- matrix(as.integer(unlist(strsplit(x[three], ".", fixed = TRUE), use.names = FALSE)), 4L)
-    plain[three[colSums(v > 255L) > 0L]] <- FALSE
+    plain[three[grepl(over_255, x[three], perl = TRUE, useBytes = TRUE)]] <- FALSE
   }
   out[plain] <- x[plain]
   dot <- which(plain)[endsWith(x[plain], ".")]
