@@ -109,7 +109,7 @@ read_names <- function(x, screened = FALSE) {
   wide <- has_non_ascii(x)
   recast <- list(rows = integer(), key = character())
   number <- logical(length(x))
-  quad_shape <- NULL
+  quads <- integer()
   w <- which(wide)
   a <- if (length(w)) which(!wide) else seq_along(x)
   if (length(a)) {
@@ -127,15 +127,14 @@ read_names <- function(x, screened = FALSE) {
     }
     # Dotted-decimal IPv4 addresses, the commonest kind in logs, are told
     # apart before the other checks.
-    shape <- chartr("0123456789", "zddddddddd", y[rest])
-    is_quad <- shape %in% quad_shapes
+    is_quad <- chartr("0123456789", "zddddddddd", y[rest]) %in% quad_shapes
     quad <- rest[is_quad]
     if (length(quad)) {
       number[a[quad]] <- TRUE
-      # Kept for ipv4_host(), which would find them again.
-      quad_shape <- list(rows = a[quad], shape = shape[is_quad])
       rest <- rest[!is_quad]
     }
+    # For ipv4_host(), which would look for them again.
+    quads <- a[quad]
     if (length(rest)) {
       z <- y[rest]
       dot <- which(endsWith(z, "."))
@@ -161,12 +160,8 @@ read_names <- function(x, screened = FALSE) {
   }
   ip <- which(number)
   if (length(ip)) {
-    shape <- NULL
-    if (!is.null(quad_shape)) {
-      shape <- rep(NA_character_, length(ip))
-      shape[match(quad_shape$rows, ip)] <- quad_shape$shape
-    }
-    x[ip] <- ipv4_host(x[ip], shape)
+    # Only ASCII names were looked at; a mapped one may be plain too.
+    x[ip] <- ipv4_host(x[ip], if (!length(w)) ip %in% quads)
     ip <- ip[!is.na(x[ip])]
     keep <- !recast$rows %in% which(number)
     recast <- list(rows = recast$rows[keep], key = recast$key[keep])

@@ -44,22 +44,20 @@ over_255 <- "(?:\\A|\\.)(?:25[6-9]|2[6-9][0-9]|[3-9][0-9][0-9])(?:\\.|\\z)"
 
 # `x`: hosts (any strings). The IPv4 address each stands for, in dotted
 # decimal; NA where the URL Standard's IPv4 parser fails, or for NA.
-# `shape`: the digit shapes of the rows known to be four plain numbers (NA
-# for the others), when the caller has them; NULL: found here.
-ipv4_host <- function(x, shape = NULL) {
+# `plain`: which are four numbers of the digit shapes in `quad_shapes`,
+# when the caller knows (NULL: found here).
+ipv4_host <- function(x, plain = NULL) {
   out <- rep(NA_character_, length(x))
   # Four bytes in plain decimal: the address is its own text.
   # (chartr() reads characters: stray bytes are no address anyway.)
-  if (is.null(shape)) {
-    shape <- rep(NA_character_, length(x))
+  if (is.null(plain)) {
+    plain <- logical(length(x))
     ascii <- which(!has_non_ascii(x))
-    shape[ascii] <- chartr("0123456789", "zddddddddd", x[ascii])
+    plain[ascii] <- chartr("0123456789", "zddddddddd", x[ascii]) %in% quad_shapes
   }
-  plain <- shape %in% quad_shapes
-  three <- which(plain)
-  three <- three[grepl("[dz]{3}", shape[three], perl = TRUE, useBytes = TRUE)]
-  if (length(three)) {
-    plain[three[grepl(over_255, x[three], perl = TRUE, useBytes = TRUE)]] <- FALSE
+  quad <- which(plain)
+  if (length(quad)) {
+    plain[quad[grepl(over_255, x[quad], perl = TRUE, useBytes = TRUE)]] <- FALSE
   }
   out[plain] <- x[plain]
   dot <- which(plain)[endsWith(x[plain], ".")]
