@@ -224,14 +224,19 @@ by_chunks <- function(values, rows, label, f) {
     Sys.sleep(0)  # where R handles an interrupt or a time limit
   }
   if (length(parts) == 1L) return(parts[[1L]])
+  if (!is.data.frame(parts[[1L]])) return(unlist(parts, use.names = FALSE))
   # One concatenation per column: filling preallocated columns chunk by
-  # chunk would copy each whole column once per chunk.
-  bind <- function(k) unlist(lapply(parts, `[[`, k), use.names = FALSE)
-  if (is.data.frame(parts[[1L]])) {
-    new_data_frame(structure(lapply(names(parts[[1L]]), bind), names = names(parts[[1L]])))
-  } else {
-    unlist(parts, use.names = FALSE)
+  # chunk would copy each whole column once per chunk. Each column of the
+  # chunks goes as soon as it is bound, so that the whole answer is never
+  # held twice.
+  columns <- names(parts[[1L]])
+  parts <- lapply(parts, unclass)
+  out <- vector("list", length(columns))
+  for (k in seq_along(columns)) {
+    out[[k]] <- unlist(lapply(parts, `[[`, k), use.names = FALSE)
+    for (i in seq_along(parts)) parts[[i]][k] <- list(NULL)
   }
+  new_data_frame(structure(out, names = columns))
 }
 
 # Logs and crawls name the same hosts over and over, and an answer costs
