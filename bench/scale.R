@@ -46,17 +46,18 @@ child <- function(n, lines) {
 # host_parts() and registrable_domain() in turn; at 1M also the least a
 # host_parts() call can take: the clean-name screen, the native match and
 # one substr() per column, nothing else.
+# (All three take turns, so that none meets a heap the others have grown.)
 timing <- c(
-  "t <- replicate(rounds, c(cpu(registrable_domain(x, matcher = m)), cpu(host_parts(x, matcher = m))))",
   "h <- vorn:::matcher_handle(m)",
-  "least <- replicate(rounds, cpu({",
+  "least <- function() {",
   "  clean <- grepl(vorn:::clean_host, x, perl = TRUE, useBytes = TRUE)",
   "  r <- vorn:::native_match(h, x, 2L)",
   "  big <- .Machine$integer.max",
   "  list(substr(x, 1L, r$rd_start - 2L), substr(x, r$rd_start, r$ps_start - 2L),",
   "       substr(x, r$rd_start, big), substr(x, r$ps_start, big), r$section)",
-  "}))",
-  "cat(apply(t, 1, median), median(least), '\\n')"
+  "}",
+  "t <- replicate(rounds, c(cpu(registrable_domain(x, matcher = m)), cpu(host_parts(x, matcher = m)), cpu(least())))",
+  "cat(apply(t, 1, median), '\\n')"
 )
 at_1m <- child(1e6, timing)
 at_4m <- child(4e6, timing)
