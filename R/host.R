@@ -25,7 +25,11 @@ host_forbidden <- " \\x00-\\x1f\\x7f#%/:<>?@\\[\\\\\\]^|"
 # - `wide`: positions of the hosts that are not plain ASCII;
 # - `recast`: the rows whose matching form differs from `host` (`rows`), and
 #   that form (`key`): names with both non-ASCII and "xn--" labels.
-hosts <- function(x) {
+# `addresses`: FALSE when only answers from the list are wanted, which are
+# NA for IP addresses as for invalid hosts: addresses are then not read
+# (writing each in its standard form costs several times a plain name), and
+# their `host` is NA.
+hosts <- function(x, addresses = TRUE) {
   out <- list(host = x, ip = integer(), wide = integer(),
               recast = list(rows = integer(), key = character()))
   # Most input is clean already (see clean_host): one anchored pattern
@@ -35,7 +39,7 @@ hosts <- function(x) {
   # URL batches hold no clean name: every full-length copy avoided is
   # garbage collection time saved.
   every <- length(todo) == length(x)
-  r <- read_hosts(if (every) x else x[todo])
+  r <- read_hosts(if (every) x else x[todo], addresses)
   if (every) out$host <- r$host else out$host[todo] <- r$host
   out$ip <- todo[r$ip]
   out$wide <- todo[r$wide]
@@ -64,7 +68,7 @@ valid_host <- paste0("\\A[^.", host_forbidden, "]++(?:\\.[^.", host_forbidden, "
 ace_label <- "(?:\\A|\\.)xn--"
 
 # The steps for names that failed clean_host; positions are into `x`.
-read_hosts <- function(x) {
+read_hosts <- function(x, addresses = TRUE) {
   wide <- has_non_ascii(x)
   x <- as_utf8(x, which(wide))
   # Capitals are the commonest reason to be here. Lower-casing a whole
@@ -80,7 +84,7 @@ read_hosts <- function(x) {
     h <- url_hosts(x[url], wide[url])
     six <- which(startsWith(h, "["))
     if (length(six)) {
-      h[six] <- ipv6_host(substr(h[six], 2L, nchar(h[six]) - 1L))
+      h[six] <- if (addresses) ipv6_host(substr(h[six], 2L, nchar(h[six]) - 1L)) else NA
       v6 <- url[six[!is.na(h[six])]]
     }
     pct <- which(grepl("%", h, fixed = TRUE, useBytes = TRUE))
@@ -95,7 +99,7 @@ read_hosts <- function(x) {
     now <- changed[grepl(clean_host, host[changed], perl = TRUE, useBytes = TRUE)]
     if (length(now) || length(v6)) name <- name[!name %in% c(now, v6)]
   }
-  r <- read_names(host[name], screened = TRUE)
+  r <- read_names(host[name], screened = TRUE, addresses)
   host[name] <- r$host
   list(host = host, ip = sort(c(v6, name[r$ip])), wide = name[r$wide],
        recast = list(rows = name[r$recast$rows], key = r$recast$key))
@@ -105,7 +109,8 @@ read_hosts <- function(x) {
 # which are not ASCII). Rule keys take them too, so that every key meets
 # the names it is for.
 # `screened`: no name of `x` passes clean_host (read_hosts() has looked).
-read_names <- function(x, screened = FALSE) {
+# `addresses`: as for hosts().
+read_names <- function(x, screened = FALSE, addresses = TRUE) {
   wide <- has_non_ascii(x)
   recast <- list(rows = integer(), key = character())
   number <- logical(length(x))
@@ -161,7 +166,7 @@ read_names <- function(x, screened = FALSE) {
   ip <- which(number)
   if (length(ip)) {
     # Only ASCII names were looked at; a mapped one may be plain too.
-    x[ip] <- ipv4_host(x[ip], if (!length(w)) ip %in% quads)
+    x[ip] <- if (addresses) ipv4_host(x[ip], if (!length(w)) ip %in% quads) else NA
     ip <- ip[!is.na(x[ip])]
     keep <- !recast$rows %in% which(number)
     recast <- list(rows = recast$rows[keep], key = recast$key[keep])

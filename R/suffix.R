@@ -182,7 +182,7 @@ answer_names <- function(x, section, matcher, default_rule, what) {
 
 # The answer `what` for the distinct names `x`.
 answer_chunk <- function(x, handle, filter, default_rule, what) {
-  h <- distinct_hosts(hosts(x))
+  h <- distinct_hosts(hosts(x, addresses = what == "host_parts"))
   columns <- switch(what, public_suffix = "ps_start",
                     is_public_suffix = c("ps_start", "rd_start"),
                     registrable_domain = "rd_start",

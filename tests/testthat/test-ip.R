@@ -363,6 +363,24 @@ test_that("random strings: the IPv6 reading agrees with the model", {
   expect_identical(ipv6_host(x), vapply(x, model_ipv6, "", USE.NAMES = FALSE))
 })
 
+test_that("answers that skip reading addresses agree with host_parts()", {
+  set.seed(12)
+  v4 <- random_strings(1500, c("0", "1", "7", "9", "a", "x", "0x", "255", "256", ".", ".", ".",
+                               "com", "\uff11", "\u3002"), 7)
+  v6 <- paste0("http://[", random_strings(1500, c("0", "1", "a", "F", ":", ":", "::", ".",
+                                                   "1.2.3.4", "256"), 10), "]/")
+  x <- c(v4, v6, "10.0.0.1", "example.com", "com", NA)
+  m <- bundled_matcher()
+  parts <- host_parts(x, matcher = m)
+  expect_identical(public_suffix(x, matcher = m), parts$public_suffix)
+  expect_identical(registrable_domain(x, matcher = m), parts$registrable_domain)
+  expect_identical(is_public_suffix(x, matcher = m),
+                   ifelse(is.na(parts$public_suffix), NA, parts$host == parts$public_suffix))
+  # The table holds addresses of both kinds, valid and not, and names.
+  expect_true(all(c(TRUE, FALSE) %in% parts$is_ip[seq_along(v4)]))
+  expect_true(all(c(TRUE, NA) %in% parts$is_ip[length(v4) + seq_along(v6)]))
+})
+
 # `value` in base `base`, lower-case.
 digits_in <- function(value, base) {
   if (value == 0) return("0")
