@@ -39,7 +39,9 @@ cat(sprintf("%-22s %8.2f %8.1f\n", names(s), s, s / s[["plain"]]), sep = "")
 # IdnaTestV2's sources, as domain_to_ascii() and node read them.
 file <- "tests/testthat/fixtures/IdnaTestV2.txt.gz"
 if (nzchar(Sys.which("node"))) {
-  lines <- readLines(gzfile(file), encoding = "UTF-8")
+  con <- gzfile(file)
+  lines <- readLines(con, encoding = "UTF-8")
+  close(con)
   lines <- lines[nzchar(lines) & !startsWith(lines, "#")]
   src <- trimws(sub(";.*", "", lines))
   src <- src[!grepl("\\\\u[Dd][89ABab]", src)]
@@ -55,7 +57,7 @@ if (nzchar(Sys.which("node"))) {
     "for (let k = 0; k < 7; k++) { const t = process.hrtime.bigint();",
     "for (const x of s) url.domainToASCII(x);",
     "r.push(Number(process.hrtime.bigint() - t) / 1e9); }",
-    "r.sort(); console.log(r[3]);"))), stdout = TRUE)
+    "r.sort((a, b) => a - b); console.log(r[3]);"))), stdout = TRUE)
   ours <- median(vapply(1:7, function(k) system.time(domain_to_ascii(src))[["elapsed"]], 0))
   cat(sprintf("\nIdnaTestV2 sources (%d): domain_to_ascii() %.3f s, node %.3f s, ratio %.1f\n",
               length(src), ours, as.numeric(node), ours / as.numeric(node)))
