@@ -260,3 +260,32 @@ test_that("the new columns and --known-only reach the command line", {
                             "www.xn--mnchen-3ya.de"))
   expect_identical(res$out, c("registrable_domain", "", "", "xn--mnchen-3ya.de"))
 })
+
+test_that("a failed or short write exits 1 and names its cause; a reader that leaves is no error", {
+  skip_cli()
+  input <- write_raw_lines(sprintf("www%d.example.com", 1:20000))
+  partial <- tempfile()
+  on.exit(unlink(c(input, partial)), add = TRUE)
+  cases <- list(
+    list(sh = "{vorn} > /dev/full", args = input, cause = "No space left on device"),
+    list(sh = "{vorn} >&-", args = input, cause = "Bad file descriptor"),
+    # Rows already written when the file reaches its size limit.
+    list(sh = paste("ulimit -f 64; {vorn} >", shQuote(partial)), args = input,
+         cause = "File too large"),
+    list(sh = "{vorn} > /dev/full", args = "--help", cause = "No space left on device"),
+    list(sh = "{vorn} >&-", args = "--version", cause = "Bad file descriptor")
+  )
+  for (case in cases) {
+    label <- paste(case$sh, toString(case$args))
+    res <- run_vorn_sh(case$sh, case$args)
+    expect_identical(res$status, 1L, label = label)
+    expect_identical(res$err, paste("vorn: write error:", case$cause), label = label)
+  }
+  expect_gt(file.size(partial), 0)
+  expect_lt(file.size(partial), 20000 * nchar("www1.example.com\t\texample.com\tcom\ticann"))
+
+  # The reader takes the header and leaves while vorn has rows to write.
+  res <- run_vorn_sh("{vorn} | head -1", c("-n", "500", input))
+  expect_clean_run(res)
+  expect_identical(res$out, paste(cli_default_columns, collapse = "\t"))
+})
