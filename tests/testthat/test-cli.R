@@ -289,3 +289,57 @@ test_that("a failed or short write exits 1 and names its cause; a reader that le
   expect_clean_run(res)
   expect_identical(res$out, paste(cli_default_columns, collapse = "\t"))
 })
+
+test_that("gzip, bzip2 and xz input is read from files, pipes and FIFOs alike", {
+  skip_cli()
+  skip_if(Sys.which("mkfifo") == "", "no mkfifo")
+  lines <- hosts[c(1:9, 12)]
+  expected <- run_vorn(c("-c", "input,registrable_domain"), input = lines)
+  expect_clean_run(expected)
+  write_compressed <- function(open) {
+    path <- tempfile()
+    con <- open(path, "wb")
+    writeBin(unlist(lapply(paste0(lines, "\n"), charToRaw)), con)
+    close(con)
+    path
+  }
+  files <- list(gzip = write_compressed(gzfile), bzip2 = write_compressed(bzfile),
+                xz = write_compressed(xzfile))
+  fifo <- tempfile()
+  on.exit(unlink(c(unlist(files), fifo)), add = TRUE)
+  cols <- c("-c", "input,registrable_domain")
+  for (kind in names(files)) {
+    f <- shQuote(files[[kind]])
+    ways <- list(
+      file = list(sh = "{vorn}", args = files[[kind]]),
+      stdin_file = list(sh = paste("{vorn} <", f)),
+      pipe = list(sh = paste("cat", f, "| {vorn}")),
+      fifo = list(sh = paste("rm -f", shQuote(fifo), "&& mkfifo", shQuote(fifo), "&& { cat", f,
+                             ">", shQuote(fifo), "& } && {vorn}"), args = fifo)
+    )
+    for (way in names(ways)) {
+      res <- run_vorn_sh(ways[[way]]$sh, c(cols, ways[[way]]$args))
+      expect_clean_run(res)
+      expect_identical(res$out, expected$out, label = paste(kind, way))
+    }
+  }
+  # Two gzip members, as `cat a.gz b.gz` makes them.
+  res <- run_vorn_sh(sprintf("cat %s %s | {vorn}", shQuote(files$gzip), shQuote(files$gzip)),
+                     cols)
+  expect_clean_run(res)
+  expect_identical(res$out, c(expected$out, expected$out[-1]))
+})
+
+test_that("text that merely starts like a compressed stream is text; zstd is refused", {
+  skip_cli()
+  res <- run_vorn(c("-c", "input,registrable_domain"), input = c("BZh9.example.com", "a.b.co.uk"))
+  expect_clean_run(res)
+  expect_identical(res$out, c("input\tregistrable_domain", "BZh9.example.com\texample.com",
+                              "a.b.co.uk\tb.co.uk"))
+  zstd <- tempfile()
+  writeBin(as.raw(c(0x28, 0xb5, 0x2f, 0xfd, 0x24, 0x0c, 0x61, 0x00)), zstd)
+  res <- run_vorn(zstd)
+  expect_identical(res$status, 1L)
+  expect_match(res$err, "^vorn: input file '.*' is zstd-compressed")
+  expect_identical(res$out, character())
+})
