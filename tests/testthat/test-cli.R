@@ -343,3 +343,34 @@ test_that("text that merely starts like a compressed stream is text; zstd is ref
   expect_match(res$err, "^vorn: input file '.*' is zstd-compressed")
   expect_identical(res$out, character())
 })
+
+test_that("is_public_suffix is is_public_suffix(), empty where that is NA", {
+  skip_cli()
+  names <- c("com", "co.uk", "www.bbc.co.uk", "github.io", "me.github.io", "localhost",
+             "intranet", "kawasaki.jp", "foo.kawasaki.jp", "city.kawasaki.jp",
+             "\u516c\u53f8.cn", "xn--55qx5d.cn", "COM.", "10.0.0.1", "http://[::1]/",
+             "a..b", "")
+  file <- write_raw_lines(names)
+  cases <- list(
+    list(args = character(), section = "all", default_rule = TRUE),
+    list(args = "--known-only", section = "all", default_rule = FALSE),
+    list(args = c("-s", "icann"), section = "icann", default_rule = TRUE),
+    list(args = c("-s", "private", "-k"), section = "private", default_rule = FALSE)
+  )
+  seen <- character()
+  for (case in cases) {
+    cols <- "input,host,is_public_suffix"
+    res <- run_vorn(c(case$args, "-c", cols, file))
+    label <- paste(toString(case$args), cols)
+    expect_clean_run(res)
+    expected <- as.character(is_public_suffix(names, section = case$section,
+                                              default_rule = case$default_rule))
+    expected[is.na(expected)] <- ""
+    out <- parse_tsv(res$out)
+    expect_identical(out$input, names, label = label)
+    expect_identical(out$is_public_suffix, expected, label = label)
+    seen <- c(seen, expected)
+  }
+  # Each answer occurs, or the comparison proves little.
+  expect_setequal(seen, c("TRUE", "FALSE", ""))
+})
