@@ -206,7 +206,9 @@ test_that("--help and --version print and exit 0", {
   res <- run_vorn("--version")
   expect_clean_run(res)
   rules <- psl_rules()
-  expect_identical(res$out, c(paste("vorn", utils::packageVersion("vorn")),
+  # The library it was loaded from: the child has the same library paths.
+  expect_identical(res$out, c(sprintf("vorn %s (from %s)", utils::packageVersion("vorn"),
+                                      dirname(system.file(package = "vorn"))),
                               paste("default list:", attr(rules, "source")),
                               paste("list date:", attr(rules, "date"))))
 })
