@@ -79,7 +79,9 @@ test_that("--columns picks and orders columns; --no-header drops the header", {
     list(args = "--columns=section,host", cols = c("section", "host")),
     list(args = c("--columns", "input,registrable_domain,input"),
          cols = c("input", "registrable_domain", "input")),
-    list(args = "-chost", cols = "host")
+    list(args = "-chost", cols = "host"),
+    # A single answer comes from its own function, not host_parts().
+    list(args = c("-c", "registrable_domain,input"), cols = c("registrable_domain", "input"))
   )
   for (case in cases) {
     res <- run_vorn(c(case$args, file))
@@ -353,7 +355,10 @@ test_that("is_public_suffix is is_public_suffix(), empty where that is NA", {
              "\u516c\u53f8.cn", "xn--55qx5d.cn", "COM.", "10.0.0.1", "http://[::1]/",
              "a..b", "")
   file <- write_raw_lines(names)
+  # Asked for alone, the column comes from is_public_suffix(); with other
+  # columns, from host_parts().
   cases <- list(
+    list(args = character(), section = "all", default_rule = TRUE, cols = "input,is_public_suffix"),
     list(args = character(), section = "all", default_rule = TRUE),
     list(args = "--known-only", section = "all", default_rule = FALSE),
     list(args = c("-s", "icann"), section = "icann", default_rule = TRUE),
@@ -361,7 +366,7 @@ test_that("is_public_suffix is is_public_suffix(), empty where that is NA", {
   )
   seen <- character()
   for (case in cases) {
-    cols <- "input,host,is_public_suffix"
+    cols <- if (is.null(case$cols)) "input,host,is_public_suffix" else case$cols
     res <- run_vorn(c(case$args, "-c", cols, file))
     label <- paste(toString(case$args), cols)
     expect_clean_run(res)
@@ -375,4 +380,37 @@ test_that("is_public_suffix is is_public_suffix(), empty where that is NA", {
   }
   # Each answer occurs, or the comparison proves little.
   expect_setequal(seen, c("TRUE", "FALSE", ""))
+})
+
+test_that("lines across read blocks: long lines, CRLF, lone CR and NUL, as one row each", {
+  skip_cli()
+  # Over 1 MB, so that lines cross the tool's read blocks; a line of 100,000
+  # bytes crosses one, and is longer than the stretch searched for an LF.
+  body <- sprintf("n%d.example.co.uk", 1:60000)
+  long <- paste0(strrep("x", 100000), ".com")
+  lines <- c(body[1:30000], "a.example.com\r", "b\rc.com", long, body[30001:60000])
+  bytes <- unlist(lapply(paste0(lines, "\n"), charToRaw))
+  at <- match("b\rc.com", lines)
+  # A NUL in the middle of the last name, with no LF after it.
+  bytes <- c(bytes, charToRaw("x"), as.raw(0), charToRaw("y.com"))
+  input <- tempfile()
+  writeBin(bytes, input)
+  on.exit(unlink(input), add = TRUE)
+  res <- run_vorn(c("--no-header", "-c", "registrable_domain", input))
+  expect_clean_run(res)
+  names <- c(sub("\r$", "", lines), NA)
+  names[at] <- NA
+  expected <- registrable_domain(names)
+  expected[is.na(expected)] <- ""
+  expect_identical(res$out, expected)
+  # The same bytes compressed, through a pipe.
+  gz <- tempfile()
+  con <- gzfile(gz, "wb")
+  writeBin(bytes, con)
+  close(con)
+  on.exit(unlink(gz), add = TRUE)
+  piped <- run_vorn_sh(sprintf("cat %s | {vorn}", shQuote(gz)),
+                       c("--no-header", "-c", "registrable_domain", "-n", "7000"))
+  expect_clean_run(piped)
+  expect_identical(piped$out, expected)
 })
