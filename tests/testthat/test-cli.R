@@ -414,3 +414,25 @@ test_that("lines across read blocks: long lines, CRLF, lone CR and NUL, as one r
   expect_clean_run(piped)
   expect_identical(piped$out, expected)
 })
+
+test_that("README's log pipeline counts sites, and no header among them", {
+  skip_cli()
+  # Squid's native log: field 7 is the URL; the elapsed time is padded.
+  log <- c(
+    "1286536308.779    180 192.168.0.224 TCP_MISS/200 411 GET http://www.example.com/a - DIRECT/1.2.3.4 text/html",
+    "1286536309.120     12 192.168.0.224 TCP_MISS/200 311 GET http://img.example.com/b.png - DIRECT/1.2.3.5 image/png",
+    "1286536310.005   2410 192.168.0.225 TCP_MISS/200 977 GET https://news.bbc.co.uk/x?y=1 - DIRECT/1.2.3.6 text/html",
+    "1286536311.500      3 192.168.0.226 TCP_DENIED/403 0 GET http://10.0.0.1/ - NONE/- text/html"
+  )
+  gz <- tempfile(fileext = ".gz")
+  con <- gzfile(gz, "w")
+  writeLines(log, con)
+  close(con)
+  on.exit(unlink(gz), add = TRUE)
+  res <- run_vorn_sh(sprintf("zcat %s | awk '{print $7}' | {vorn} | sort | uniq -c | sort -rn",
+                             shQuote(gz)),
+                     c("--no-header", "-c", "registrable_domain"))
+  expect_clean_run(res)
+  # The IP address has no site: an empty one.
+  expect_setequal(trimws(res$out), c("2 example.com", "1 bbc.co.uk", "1"))
+})
