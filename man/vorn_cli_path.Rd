@@ -14,13 +14,17 @@ vorn ships a command-line tool, \code{vorn}, for shell pipelines. It reads host
 names or URLs, one per line, from files or standard input and writes the
 columns of \code{\link[=host_parts]{host_parts()}} as tab-separated values with a header line
 (by default \code{host}, \code{subdomain}, \code{registrable_domain}, \code{public_suffix}
-and \code{section}; \code{--columns} also offers \code{input}, \code{domain_without_suffix}
-and \code{is_ip}, and \code{--known-only} sets \code{default_rule = FALSE});
-fields with no value are left empty. It reads and writes in chunks, so
-memory use stays flat however long the input is. \code{vorn --help} lists the
-options: the columns to write (\code{input}, the line as read, is one more), the
-section, a list file to use instead of the default list, and the chunk
-size.
+and \code{section}; \code{--columns} also offers \code{input}, the line as read,
+\code{domain_without_suffix}, \code{is_ip} and \code{is_public_suffix}, as
+\code{\link[=is_public_suffix]{is_public_suffix()}} answers); fields with no value are left empty.
+\code{--known-only} sets \code{default_rule = FALSE}, \code{--section} and \code{--list}
+choose the rules, \code{--no-header} drops the header line. Input may be
+gzip, bzip2 or xz compressed, told by its first bytes, from files, pipes
+and standard input alike. It reads and writes in chunks, so memory use
+stays flat however long the input is. \code{vorn --help} lists the options;
+\code{vorn --version} names the package version, the library it was loaded
+from (the first on R's library paths that holds vorn, wherever the script
+itself lies) and the default list.
 }
 \details{
 To put it on the \code{PATH}:
@@ -31,11 +35,17 @@ To put it on the \code{PATH}:
 Then, for example:
 
 \if{html}{\out{<div class="sourceCode sh">}}\preformatted{vorn hosts.txt > parts.tsv
-zcat access.log.gz | cut -d' ' -f2 | vorn -c input,registrable_domain
+vorn -c input,registrable_domain,is_public_suffix hosts.txt.gz
+# Sites in a Squid access log (field 7 is the URL), most requested first:
+zcat access.log.gz | awk '\{print $7\}' |
+  vorn --no-header -c registrable_domain | sort | uniq -c | sort -rn
 }\if{html}{\out{</div>}}
 
-It exits with status 0 on success, 1 when an input or list file can't be
-read or the list is invalid, and 2 for a usage error.
+It exits with status 0 on success, also when the reader stops early
+(\verb{vorn hosts.txt | head}); 1 when an input or list file can't be read,
+the list is invalid, or the output can't be written in full (a full disk,
+a closed standard output: every write is checked, and the message names
+the cause); and 2 for a usage error.
 }
 \examples{
 vorn_cli_path()

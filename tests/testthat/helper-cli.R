@@ -32,3 +32,28 @@ run_vorn <- function(args = character(), input = character()) {
 
 # The columns the tool writes unless told otherwise.
 cli_default_columns <- c("host", "subdomain", "registrable_domain", "public_suffix", "section")
+
+# Runs a shell command line in which `{vorn}` stands for the script with
+# the arguments `args` (a group, so no argument may follow it there): for what system2() can't set up (pipes into and out
+# of vorn, a closed stdout, a file size limit). Returns vorn's own exit
+# status, whatever comes after it in a pipeline, the command line's
+# standard output (unless it sends it elsewhere) and its standard error.
+run_vorn_sh <- function(template, args = character()) {
+  skip_if(.Platform$OS.type != "unix", "needs a Unix shell")
+  out <- tempfile()
+  err <- tempfile()
+  status <- tempfile()
+  on.exit(unlink(c(out, err, status)), add = TRUE)
+  vorn <- paste(shQuote(c(file.path(R.home("bin"), "Rscript"), vorn_cli_path(), args)),
+                collapse = " ")
+  vorn <- sprintf("{ %s; echo $? > %s; }", vorn, shQuote(status))
+  script <- gsub("{vorn}", vorn, template, fixed = TRUE)
+  env <- c(paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = .Platform$path.sep))),
+           "R_TESTS=")
+  system2("sh", c("-c", shQuote(sprintf("{ %s; } < /dev/null > %s 2> %s",
+                                        script, shQuote(out), shQuote(err)))),
+          env = env)
+  list(status = as.integer(readLines(status)),
+       out = readLines(out, encoding = "UTF-8", warn = FALSE),
+       err = readLines(err, warn = FALSE))
+}

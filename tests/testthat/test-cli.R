@@ -79,7 +79,9 @@ test_that("--columns picks and orders columns; --no-header drops the header", {
     list(args = "--columns=section,host", cols = c("section", "host")),
     list(args = c("--columns", "input,registrable_domain,input"),
          cols = c("input", "registrable_domain", "input")),
-    list(args = "-chost", cols = "host")
+    list(args = "-chost", cols = "host"),
+    # A single answer comes from its own function, not host_parts().
+    list(args = c("-c", "registrable_domain,input"), cols = c("registrable_domain", "input"))
   )
   for (case in cases) {
     res <- run_vorn(c(case$args, file))
@@ -206,7 +208,9 @@ test_that("--help and --version print and exit 0", {
   res <- run_vorn("--version")
   expect_clean_run(res)
   rules <- psl_rules()
-  expect_identical(res$out, c(paste("vorn", utils::packageVersion("vorn")),
+  # The library it was loaded from: the child has the same library paths.
+  expect_identical(res$out, c(sprintf("vorn %s (from %s)", utils::packageVersion("vorn"),
+                                      dirname(system.file(package = "vorn"))),
                               paste("default list:", attr(rules, "source")),
                               paste("list date:", attr(rules, "date"))))
 })
@@ -259,4 +263,176 @@ test_that("the new columns and --known-only reach the command line", {
                   input = c("www.m\u00fcnchen.intranet", "www.xn--mnchen-3ya.intranet",
                             "www.xn--mnchen-3ya.de"))
   expect_identical(res$out, c("registrable_domain", "", "", "xn--mnchen-3ya.de"))
+})
+
+test_that("a failed or short write exits 1 and names its cause; a reader that leaves is no error", {
+  skip_cli()
+  input <- write_raw_lines(sprintf("www%d.example.com", 1:20000))
+  partial <- tempfile()
+  on.exit(unlink(c(input, partial)), add = TRUE)
+  cases <- list(
+    list(sh = "{vorn} > /dev/full", args = input, cause = "No space left on device"),
+    list(sh = "{vorn} >&-", args = input, cause = "Bad file descriptor"),
+    # Rows already written when the file reaches its size limit.
+    list(sh = paste("ulimit -f 64; {vorn} >", shQuote(partial)), args = input,
+         cause = "File too large"),
+    list(sh = "{vorn} > /dev/full", args = "--help", cause = "No space left on device"),
+    list(sh = "{vorn} >&-", args = "--version", cause = "Bad file descriptor")
+  )
+  for (case in cases) {
+    label <- paste(case$sh, toString(case$args))
+    res <- run_vorn_sh(case$sh, case$args)
+    expect_identical(res$status, 1L, label = label)
+    expect_identical(res$err, paste("vorn: write error:", case$cause), label = label)
+  }
+  expect_gt(file.size(partial), 0)
+  expect_lt(file.size(partial), 20000 * nchar("www1.example.com\t\texample.com\tcom\ticann"))
+
+  # The reader takes the header and leaves while vorn has rows to write.
+  res <- run_vorn_sh("{vorn} | head -1", c("-n", "500", input))
+  expect_clean_run(res)
+  expect_identical(res$out, paste(cli_default_columns, collapse = "\t"))
+})
+
+test_that("gzip, bzip2 and xz input is read from files, pipes and FIFOs alike", {
+  skip_cli()
+  skip_if(Sys.which("mkfifo") == "", "no mkfifo")
+  lines <- hosts[c(1:9, 12)]
+  expected <- run_vorn(c("-c", "input,registrable_domain"), input = lines)
+  expect_clean_run(expected)
+  write_compressed <- function(open) {
+    path <- tempfile()
+    con <- open(path, "wb")
+    writeBin(unlist(lapply(paste0(lines, "\n"), charToRaw)), con)
+    close(con)
+    path
+  }
+  files <- list(gzip = write_compressed(gzfile), bzip2 = write_compressed(bzfile),
+                xz = write_compressed(xzfile))
+  fifo <- tempfile()
+  on.exit(unlink(c(unlist(files), fifo)), add = TRUE)
+  cols <- c("-c", "input,registrable_domain")
+  for (kind in names(files)) {
+    f <- shQuote(files[[kind]])
+    ways <- list(
+      file = list(sh = "{vorn}", args = files[[kind]]),
+      stdin_file = list(sh = paste("{vorn} <", f)),
+      pipe = list(sh = paste("cat", f, "| {vorn}")),
+      fifo = list(sh = paste("rm -f", shQuote(fifo), "&& mkfifo", shQuote(fifo), "&& { cat", f,
+                             ">", shQuote(fifo), "& } && {vorn}"), args = fifo)
+    )
+    for (way in names(ways)) {
+      res <- run_vorn_sh(ways[[way]]$sh, c(cols, ways[[way]]$args))
+      expect_clean_run(res)
+      expect_identical(res$out, expected$out, label = paste(kind, way))
+    }
+  }
+  # Two gzip members, as `cat a.gz b.gz` makes them.
+  res <- run_vorn_sh(sprintf("cat %s %s | {vorn}", shQuote(files$gzip), shQuote(files$gzip)),
+                     cols)
+  expect_clean_run(res)
+  expect_identical(res$out, c(expected$out, expected$out[-1]))
+})
+
+test_that("text that merely starts like a compressed stream is text; zstd is refused", {
+  skip_cli()
+  res <- run_vorn(c("-c", "input,registrable_domain"), input = c("BZh9.example.com", "a.b.co.uk"))
+  expect_clean_run(res)
+  expect_identical(res$out, c("input\tregistrable_domain", "BZh9.example.com\texample.com",
+                              "a.b.co.uk\tb.co.uk"))
+  zstd <- tempfile()
+  writeBin(as.raw(c(0x28, 0xb5, 0x2f, 0xfd, 0x24, 0x0c, 0x61, 0x00)), zstd)
+  res <- run_vorn(zstd)
+  expect_identical(res$status, 1L)
+  expect_match(res$err, "^vorn: input file '.*' is zstd-compressed")
+  expect_identical(res$out, character())
+})
+
+test_that("is_public_suffix is is_public_suffix(), empty where that is NA", {
+  skip_cli()
+  names <- c("com", "co.uk", "www.bbc.co.uk", "github.io", "me.github.io", "localhost",
+             "intranet", "kawasaki.jp", "foo.kawasaki.jp", "city.kawasaki.jp",
+             "\u516c\u53f8.cn", "xn--55qx5d.cn", "COM.", "10.0.0.1", "http://[::1]/",
+             "a..b", "")
+  file <- write_raw_lines(names)
+  # Asked for alone, the column comes from is_public_suffix(); with other
+  # columns, from host_parts().
+  cases <- list(
+    list(args = character(), section = "all", default_rule = TRUE, cols = "input,is_public_suffix"),
+    list(args = character(), section = "all", default_rule = TRUE),
+    list(args = "--known-only", section = "all", default_rule = FALSE),
+    list(args = c("-s", "icann"), section = "icann", default_rule = TRUE),
+    list(args = c("-s", "private", "-k"), section = "private", default_rule = FALSE)
+  )
+  seen <- character()
+  for (case in cases) {
+    cols <- if (is.null(case$cols)) "input,host,is_public_suffix" else case$cols
+    res <- run_vorn(c(case$args, "-c", cols, file))
+    label <- paste(toString(case$args), cols)
+    expect_clean_run(res)
+    expected <- as.character(is_public_suffix(names, section = case$section,
+                                              default_rule = case$default_rule))
+    expected[is.na(expected)] <- ""
+    out <- parse_tsv(res$out)
+    expect_identical(out$input, names, label = label)
+    expect_identical(out$is_public_suffix, expected, label = label)
+    seen <- c(seen, expected)
+  }
+  # Each answer occurs, or the comparison proves little.
+  expect_setequal(seen, c("TRUE", "FALSE", ""))
+})
+
+test_that("lines across read blocks: long lines, CRLF, lone CR and NUL, as one row each", {
+  skip_cli()
+  # Over 1 MB, so that lines cross the tool's read blocks; a line of 100,000
+  # bytes crosses one, and is longer than the stretch searched for an LF.
+  body <- sprintf("n%d.example.co.uk", 1:60000)
+  long <- paste0(strrep("x", 100000), ".com")
+  lines <- c(body[1:30000], "a.example.com\r", "b\rc.com", long, body[30001:60000])
+  bytes <- unlist(lapply(paste0(lines, "\n"), charToRaw))
+  at <- match("b\rc.com", lines)
+  # A NUL in the middle of the last name, with no LF after it.
+  bytes <- c(bytes, charToRaw("x"), as.raw(0), charToRaw("y.com"))
+  input <- tempfile()
+  writeBin(bytes, input)
+  on.exit(unlink(input), add = TRUE)
+  res <- run_vorn(c("--no-header", "-c", "registrable_domain", input))
+  expect_clean_run(res)
+  names <- c(sub("\r$", "", lines), NA)
+  names[at] <- NA
+  expected <- registrable_domain(names)
+  expected[is.na(expected)] <- ""
+  expect_identical(res$out, expected)
+  # The same bytes compressed, through a pipe.
+  gz <- tempfile()
+  con <- gzfile(gz, "wb")
+  writeBin(bytes, con)
+  close(con)
+  on.exit(unlink(gz), add = TRUE)
+  piped <- run_vorn_sh(sprintf("cat %s | {vorn}", shQuote(gz)),
+                       c("--no-header", "-c", "registrable_domain", "-n", "7000"))
+  expect_clean_run(piped)
+  expect_identical(piped$out, expected)
+})
+
+test_that("README's log pipeline counts sites, and no header among them", {
+  skip_cli()
+  # Squid's native log: field 7 is the URL; the elapsed time is padded.
+  log <- c(
+    "1286536308.779    180 192.168.0.224 TCP_MISS/200 411 GET http://www.example.com/a - DIRECT/1.2.3.4 text/html",
+    "1286536309.120     12 192.168.0.224 TCP_MISS/200 311 GET http://img.example.com/b.png - DIRECT/1.2.3.5 image/png",
+    "1286536310.005   2410 192.168.0.225 TCP_MISS/200 977 GET https://news.bbc.co.uk/x?y=1 - DIRECT/1.2.3.6 text/html",
+    "1286536311.500      3 192.168.0.226 TCP_DENIED/403 0 GET http://10.0.0.1/ - NONE/- text/html"
+  )
+  gz <- tempfile(fileext = ".gz")
+  con <- gzfile(gz, "w")
+  writeLines(log, con)
+  close(con)
+  on.exit(unlink(gz), add = TRUE)
+  res <- run_vorn_sh(sprintf("zcat %s | awk '{print $7}' | {vorn} | sort | uniq -c | sort -rn",
+                             shQuote(gz)),
+                     c("--no-header", "-c", "registrable_domain"))
+  expect_clean_run(res)
+  # The IP address has no site: an empty one.
+  expect_setequal(trimws(res$out), c("2 example.com", "1 bbc.co.uk", "1"))
 })
