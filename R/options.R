@@ -7,10 +7,11 @@
 #'   instead of the newest of the bundled, system and downloaded copies (see
 #'   [psl_default_file()]). It must name an existing, non-empty list. Set it
 #'   to a copy you keep to pin the list for results that can be reproduced.
-#' * `vorn.chunk_size` (default 100000): how many distinct names are read,
-#'   matched and cut at a time; between chunks R can act on a user interrupt
-#'   and a progress bar moves. A whole number of at least 1, or `Inf` to turn
-#'   chunking off (a long batch then holds all its temporaries at once).
+#' * `vorn.chunk_size` (default 1000000): the most distinct names read,
+#'   matched and cut at a time. Long batches go in chunks of about a second
+#'   each, up to this size; between chunks R can act on a user interrupt
+#'   and a progress bar moves. A whole number of at least 1, or `Inf` for
+#'   chunks of about a second whatever their size.
 #' * `vorn.progress` (default: whether the session is interactive): `TRUE` or
 #'   `FALSE`, whether calls on a million names or more show a progress bar
 #'   over the whole call (with the cli package, when it is installed).
@@ -23,7 +24,7 @@
 NULL
 
 opt_chunk_size <- function() {
-  size <- getOption("vorn.chunk_size", 1e5)
+  size <- getOption("vorn.chunk_size", 1e6)
   ok <- is.numeric(size) && length(size) == 1 && !is.na(size) && size >= 1 &&
     (is.infinite(size) || size == floor(size))
   if (!ok) {

@@ -76,14 +76,15 @@
 #' vector whose names mostly repeat (as log files' do) by its distinct names,
 #' found with a hash table; the same goes for the hosts of URLs that differ
 #' only in their paths. A sample of the batch decides (short runs of rows
-#' at evenly spaced places, so repeats count whether they sit together, as
-#' in sorted input, or are spread evenly over the batch); a batch of
-#' distinct names pays only for the sample (a few milliseconds).
+#' at scattered places, so repeats count whether they sit together, as in
+#' sorted input, are spread evenly over the batch, or come as whole blocks
+#' repeated); a batch of distinct names pays only for the sample (a few
+#' milliseconds).
 #'
-#' Long batches are read, matched and cut in chunks (option
-#' `vorn.chunk_size`): R can act on an interrupt between chunks, and a
-#' batch of a million names or more shows a progress bar over the whole
-#' call in interactive sessions (see [vorn_options]).
+#' Long batches are read, matched and cut in chunks of about a second each
+#' (at most the option `vorn.chunk_size`): R can act on an interrupt between
+#' chunks, and a batch of a million names or more shows a progress bar over
+#' the whole call in interactive sessions (see [vorn_options]).
 #'
 #' Where vorn differs from libpsl: vorn maps and checks names as browsers do
 #' (libpsl compares them as given, and answers for `3.ابوظبي`, which breaks
@@ -200,26 +201,33 @@ answer_chunk <- function(x, handle, filter, default_rule, what) {
   out
 }
 
-# `f` of `values`, in chunks of the option vorn.chunk_size, bound into one
-# vector or data frame. Between chunks R can act on a user interrupt, and a
-# call on `rows` of a million or more shows a progress bar (`label`) over the
-# chunks (option vorn.progress, by default in interactive sessions). Each chunk's
-# temporaries are garbage before the next is read, so a long batch costs
-# per name what a chunk does.
+# `f` of `values`, in chunks, bound into one vector or data frame. Between
+# chunks R can act on a user interrupt, and a call on `rows` of a million or
+# more shows a progress bar (`label`) over the chunks (option vorn.progress,
+# by default in interactive sessions). The first chunk is small; the others
+# are sized to take about a second each, at the pace of the one before, up
+# to the option vorn.chunk_size: each chunk more costs garbage collection
+# time (every collection walks the answers so far), and each one larger
+# keeps an interrupt waiting longer.
 by_chunks <- function(values, rows, label, f) {
   n <- length(values)
-  size <- opt_chunk_size()
+  most <- opt_chunk_size()
+  size <- min(most, 1e5)
   bar <- opt_progress() && rows >= 1e6 && requireNamespace("cli", quietly = TRUE)
   if (n == 0L || (n <= size && !bar)) return(f(values))
-  starts <- seq.int(1, n, by = min(size, n))
   if (bar) {
     id <- cli::cli_progress_bar(label, total = n, .auto_close = FALSE)
     on.exit(cli::cli_progress_done(id = id), add = TRUE)
   }
-  parts <- vector("list", length(starts))
-  for (k in seq_along(starts)) {
-    last <- min(n, starts[k] + size - 1)
-    parts[[k]] <- f(values[starts[k]:last])
+  parts <- list()
+  done <- 0
+  while (done < n) {
+    last <- min(n, done + size)
+    began <- proc.time()[["elapsed"]]
+    parts[[length(parts) + 1L]] <- f(values[(done + 1):last])
+    took <- proc.time()[["elapsed"]] - began
+    size <- min(most, max(1e4, floor((last - done) / max(took, 0.01))))
+    done <- last
     if (bar) cli::cli_progress_update(set = as.integer(last), id = id)
     Sys.sleep(0)  # where R handles an interrupt or a time limit
   }

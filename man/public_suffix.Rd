@@ -109,6 +109,14 @@ loaded only for such names);
 \item one trailing dot (an absolute name) is dropped.
 }
 
+An email address gives its domain: \code{john.doe@Example.CO.UK} is read as a
+URL's user info and host, so its registrable domain is \code{example.co.uk}.
+A display name around the address (\verb{Jane <jane@mail.Google.com>}) is not
+a host and gives \code{NA}, and so does a local part that holds \code{/}, \verb{?}, \verb{#}
+or a backslash, as these end a URL's host. Take the address out of its
+brackets and keep what follows its last \code{@} first:
+\code{registrable_domain(sub(".*@", "", sub(".*<([^>]*)>.*", "\\\\1", x)))}.
+
 A name is invalid, and gives \code{NA}, when it holds what no host may:
 whitespace (any Unicode space), control characters, line and paragraph
 separators, bidi controls and other format characters, private-use or
@@ -146,20 +154,33 @@ which is also their \code{domain_without_suffix}.
 Repeated names are answered once: a factor by its levels, and a character
 vector whose names mostly repeat (as log files' do) by its distinct names,
 found with a hash table; the same goes for the hosts of URLs that differ
-only in their paths. A sample of the batch decides, so a batch of mostly
-distinct names pays only for the sample (a few milliseconds).
+only in their paths. A sample of the batch decides (short runs of rows
+at scattered places, so repeats count whether they sit together, as in
+sorted input, are spread evenly over the batch, or come as whole blocks
+repeated); a batch of distinct names pays only for the sample (a few
+milliseconds).
+
+Long batches are read, matched and cut in chunks of about a second each
+(at most the option \code{vorn.chunk_size}): R can act on an interrupt between
+chunks, and a batch of a million names or more shows a progress bar over
+the whole call in interactive sessions (see \link{vorn_options}).
 
 Where vorn differs from libpsl: vorn maps and checks names as browsers do
 (libpsl compares them as given, and answers for \verb{3.ابوظبي}, which breaks
 the bidi rule), treats names with empty labels as invalid
 (libpsl ignores them), gives \code{NA} for IP addresses (libpsl has no
-rule for them), and follows an exception rule with no rule above it
+rule for them), follows the list's algorithm for the parent of a
+wildcard rule that the list does not name itself (under \verb{*.kobe.jp},
+\code{public_suffix("kobe.jp")} is \code{"jp"}, where libpsl calls \code{kobe.jp} a
+public suffix), and follows an exception rule with no rule above it
 (libpsl ignores one).
 }
 \examples{
 public_suffix(c("www.example.com", "news.bbc.co.uk", "https://a.b.github.io/x"))
 registrable_domain(c("www.example.com", "news.bbc.co.uk", "co.uk"))
 is_public_suffix(c("com", "github.io", "example.com"))
+# An email address is read as a URL's user info and host:
+registrable_domain("john.doe@Example.CO.UK")
 host_parts(c("https://www.bbc.co.uk/news", "bbc.co.uk", "me.github.io", "localhost",
              "http://10.0.0.1/x", "http://[::1]/"))
 # Only names under a listed rule:

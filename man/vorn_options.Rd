@@ -13,14 +13,14 @@ wrong kind is an error that names the option.
 instead of the newest of the bundled, system and downloaded copies (see
 \code{\link[=psl_default_file]{psl_default_file()}}). It must name an existing, non-empty list. Set it
 to a copy you keep to pin the list for results that can be reproduced.
-\item \code{vorn.chunk_size} (default 100000): how many names go to the compiled
-matcher at a time; between chunks R can act on a user interrupt and a
-progress bar moves. A whole number of at least 1, or \code{Inf} to turn
-chunking off (which saves the copies R makes of each chunk, a few per
-cent of a long batch's time).
+\item \code{vorn.chunk_size} (default 1000000): the most distinct names read,
+matched and cut at a time. Long batches go in chunks of about a second
+each, up to this size; between chunks R can act on a user interrupt
+and a progress bar moves. A whole number of at least 1, or \code{Inf} for
+chunks of about a second whatever their size.
 \item \code{vorn.progress} (default: whether the session is interactive): \code{TRUE} or
-\code{FALSE}, whether batches of a million names or more show a progress bar
-(with the cli package, when it is installed).
+\code{FALSE}, whether calls on a million names or more show a progress bar
+over the whole call (with the cli package, when it is installed).
 }
 }
 \examples{

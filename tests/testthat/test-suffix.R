@@ -163,8 +163,10 @@ test_that("a batch of a million names shows a progress bar when asked, and only 
   expect_identical(unique(got), "example.co.uk")
   steps <- sub("^\\S+ \\S+ ", "", shown)
   expect_identical(steps[1], "0/1000000 created")
-  # cli throttles the updates it reports: any one of the chunks' will do.
-  expect_true(any(steps %in% sprintf("%d/1000000 updated", c(2.5e5, 5e5, 7.5e5, 1e6))))
+  # Chunks end where their pace puts them, and cli throttles the updates it
+  # reports: any one of them will do.
+  updated <- as.numeric(sub("/1000000 updated$", "", grep("updated$", steps, value = TRUE)))
+  expect_true(length(updated) > 0 && all(updated > 0 & updated <= 1e6))
   expect_identical(steps[length(steps)], "1000000/1000000 terminated (done)")
 
   options(vorn.progress = FALSE)
