@@ -43,9 +43,9 @@ child <- function(n, lines) {
   as.numeric(strsplit(trimws(system2(rscript, script, stdout = TRUE)), " +")[[1]])
 }
 
-# host_parts() and registrable_domain() in turn; at 1M also the least a
-# host_parts() call can take: the clean-name screen, the native match and
-# one substr() per column, nothing else.
+# host_parts() and registrable_domain() in turn, with the least each call
+# can take: the clean-name screen, the native match and one substr() per
+# column, nothing else.
 # (All three take turns, so that none meets a heap the others have grown.)
 timing <- c(
   "h <- vorn:::matcher_handle(m)",
@@ -56,7 +56,11 @@ timing <- c(
   "  list(substr(x, 1L, r$rd_start - 2L), substr(x, r$rd_start, r$ps_start - 2L),",
   "       substr(x, r$rd_start, big), substr(x, r$ps_start, big), r$section)",
   "}",
-  "t <- replicate(rounds, c(cpu(registrable_domain(x, matcher = m)), cpu(host_parts(x, matcher = m)), cpu(least())))",
+  "least_rd <- function() {",
+  "  clean <- grepl(vorn:::clean_host, x, perl = TRUE, useBytes = TRUE)",
+  "  substr(x, vorn:::native_match(h, x, 2L)$rd_start, .Machine$integer.max)",
+  "}",
+  "t <- replicate(rounds, c(cpu(registrable_domain(x, matcher = m)), cpu(host_parts(x, matcher = m)), cpu(least()), cpu(least_rd())))",
   "cat(apply(t, 1, median), '\\n')"
 )
 at_1m <- child(1e6, timing)
@@ -176,7 +180,9 @@ rows <- rbind(
   c("registrable_domain() per name, 4M / 1M", ratio(at_4m[1] / 4, rd1), ""),
   c("host_parts() / tldts parse()", ratio(hp1, tldts[["parse"]]), "<= 1.0"),
   c("registrable_domain() / libpsl lookup loop", ratio(rd1, libpsl), "<= 1.2"),
+  c("least registrable_domain() (screen, match, substr()) / libpsl", ratio(at_1m[4], libpsl), ""),
   c("registrable_domain() / tldts getDomain()", ratio(rd1, tldts[["getDomain"]]), "<= 1.2"),
+  c("least registrable_domain() / tldts getDomain()", ratio(at_1m[4], tldts[["getDomain"]]), ""),
   c("peak memory, host_parts() on 5M distinct names (GB)",
     sprintf("%.2f (%.2f above the names)", peak_5m[1] / 2^30, peak_5m[2] / 2^30), "<= 1.2"),
   c("peak memory, the least host_parts() on 5M (GB)",
