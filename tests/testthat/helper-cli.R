@@ -13,15 +13,16 @@ write_raw_lines <- function(lines, eol = "\n", path = tempfile(fileext = ".txt")
 }
 
 # Runs the script; `input` (lines) becomes its standard input, which is
-# otherwise empty so that nothing waits on the terminal.
-run_vorn <- function(args = character(), input = character()) {
+# otherwise empty so that nothing waits on the terminal. `env`: more
+# variables for the child ("NAME=value").
+run_vorn <- function(args = character(), input = character(), env = character()) {
   out <- tempfile()
   err <- tempfile()
   stdin <- write_raw_lines(input)
   on.exit(unlink(c(out, err, stdin)), add = TRUE)
   # The child must find the vorn being tested, and no check-time startup file.
   env <- c(paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = .Platform$path.sep))),
-           "R_TESTS=")
+           "R_TESTS=", env)
   status <- system2(file.path(R.home("bin"), "Rscript"), shQuote(c(vorn_cli_path(), args)),
                     stdout = out, stderr = err, stdin = stdin, env = env)
   list(status = status,

@@ -213,6 +213,20 @@ test_that("--help and --version print and exit 0", {
                                       dirname(system.file(package = "vorn"))),
                               paste("default list:", attr(rules, "source")),
                               paste("list date:", attr(rules, "date"))))
+
+  # A downloaded list with no VERSION line is undated, as a matcher prints it.
+  src <- tempfile(fileext = ".dat")
+  writeLines(c("// ===BEGIN ICANN DOMAINS===", "com", "// ===END ICANN DOMAINS===",
+               "// ===BEGIN PRIVATE DOMAINS===", "a.com", "// ===END PRIVATE DOMAINS==="), src)
+  fetched <- file.path(tempfile(), "list.dat")
+  suppressMessages(psl_download(paste0("file://", src), fetched, force = TRUE))
+  profile <- tempfile(fileext = ".R")
+  writeLines(sprintf("options(vorn.psl_file = '%s')", fetched), profile)
+  on.exit(unlink(c(src, dirname(fetched), profile), recursive = TRUE), add = TRUE)
+  res <- run_vorn("--version", env = paste0("R_PROFILE_USER=", profile))
+  expect_clean_run(res)
+  expect_identical(res$out[3], sprintf("list date: undated (downloaded %s)",
+                                       format(Sys.time(), "%Y-%m-%d", tz = "UTC")))
 })
 
 test_that("one row per LF-ended line: a lone CR or a NUL makes that row empty", {
