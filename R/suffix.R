@@ -288,11 +288,16 @@ spread <- function(out, index) {
 # too: evenly spaced places miss the latter. The places come from a fixed
 # hash, not R's random numbers: the caller's stream stays as it was, and a
 # batch always takes the same route.
-# From the sample's distinct values, `d` of `k` rows, the number of distinct
-# values in all of `x` is estimated as the `D` that shows `d` on average
-# when each is held by n / D of the n rows and a share f = k / n of the rows
-# is drawn: D (1 - (1 - f)^(n / D)) = d. A batch of distinct names pays only
-# for the sample (a few milliseconds); short vectors are answered directly.
+# From the sample (`k` rows, `d` distinct values, `f1` of them seen once and
+# `f2` twice), the number of distinct values in all of `x` is estimated
+# twice, and the larger taken: as the `D` that shows `d` on average when
+# each value is held by n / D of the n rows and a share f = k / n of the
+# rows is drawn, D (1 - (1 - f)^(n / D)) = d, which fits repeats spread
+# evenly; and by Chao's estimate, d + f1 (f1 - 1) / (2 (f2 + 1)), which
+# sees that a few values repeated often (a list's bare suffixes among
+# distinct names) leave the rest distinct. A batch of distinct names pays
+# only for the sample (a few milliseconds); short vectors are answered
+# directly.
 mostly_repeats <- function(x, sample_size = 2e4, run = 16L) {
   n <- length(x)
   if (n < 2 * sample_size) return(FALSE)
@@ -300,8 +305,12 @@ mostly_repeats <- function(x, sample_size = 2e4, run = 16L) {
   # (Runs that overlap must not count their shared rows as repeats.)
   s <- x[unique(rep(at, each = run) + seq_len(run))]
   k <- length(s)
-  d <- length(unique(s))
+  seen <- tabulate(match(s, s))
+  seen <- seen[seen > 0L]
+  d <- length(seen)
   if (d == k) return(FALSE)
+  f1 <- sum(seen == 1L)
+  if (d + f1 * (f1 - 1) / (2 * (sum(seen == 2L) + 1)) > n / 2) return(FALSE)
   f <- k / n
   drawn <- function(log_D) {
     D <- exp(log_D)

@@ -83,6 +83,10 @@ test_that("repeats are seen however the batch draws them", {
     each_thrice_far_apart = list(thrice, TRUE),
     distinct = list(distinct, FALSE),
     one_in_three_repeated = list(c(distinct, distinct[1:1.3e5])[sample.int(5.3e5)], FALSE),
+    # A list's bare suffixes among distinct names: a few values repeated
+    # often, the rest distinct.
+    few_hot = list(c(distinct, hosts[sample.int(2000, 4e4, replace = TRUE)])[sample.int(4.4e5)],
+                   FALSE),
     short = list(rep("a.example.com", 100), FALSE)
   )
   for (name in names(cases)) {
