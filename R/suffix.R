@@ -425,18 +425,28 @@ cut_answers <- function(what, h, res) {
 suffix_from <- function(h, start) cut_hosts(h, start, NA)
 
 # Bytes `first` to `last` of the hosts `h` (`last` NA: to the end); NA where
-# a position is NA. One substr() over all hosts: each new string costs, but
-# picking out the rows that change first costs more, in time and garbage.
-# The few hosts that are not plain ASCII are cut again, by bytes.
+# a position is NA. Each new string costs: to the end, a host whose part is
+# the whole of it (a registrable domain with nothing above it, often half
+# the names) is kept as it is; else one substr() over all hosts, as picking
+# out rows would cost more than it saves. The few hosts that are not plain
+# ASCII are cut again, by bytes.
 cut_hosts <- function(h, first, last) {
   to_end <- length(last) == 1L && is.na(last)
-  out <- substr(h$host, first, if (to_end) .Machine$integer.max else last)
+  if (to_end) {
+    out <- h$host
+    if (anyNA(first)) out[is.na(first)] <- NA_character_
+    part <- which(first > 1L)
+    out[part] <- substr(out[part], first[part], .Machine$integer.max)
+  } else {
+    out <- substr(h$host, first, last)
+  }
   wide <- h$wide
   if (length(wide)) {
     at <- function(v) if (length(v) == 1L) rep(v, length(wide)) else v[wide]
     f <- at(first)
     l <- if (to_end) NA else at(last)
-    keep <- which(!is.na(f) & (to_end | !is.na(l)))
+    # (A whole host needs no cut.)
+    keep <- which(if (to_end) f > 1L else !is.na(f) & !is.na(l))
     if (length(keep)) {
       out[wide[keep]] <- substring_bytes(h$host[wide[keep]], f[keep],
                                          if (to_end) NA else l[keep], seq_along(keep))
