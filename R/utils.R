@@ -49,11 +49,10 @@ new_data_frame <- function(columns) {
 }
 
 # Substrings of UTF-8 or ASCII strings by byte positions (`last` NA: to the
-# end). `wide` holds the positions of the strings that are not plain ASCII
-# (NULL: find them). Marked as bytes, R's substr() counts bytes.
-substring_bytes <- function(x, first, last = NA, wide = NULL) {
+# end). `wide` holds the positions of the strings that are not plain ASCII.
+# Marked as bytes, R's substr() counts bytes.
+substring_bytes <- function(x, first, last, wide) {
   to_end <- length(last) == 1L && is.na(last)
-  if (is.null(wide)) wide <- which(has_non_ascii(x))
   if (length(wide)) {
     # Up to the first non-ASCII byte, characters are bytes: only strings
     # with one before the cut need marking (each mark makes a new string).
