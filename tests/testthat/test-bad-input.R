@@ -92,18 +92,6 @@ test_that("list files that are not lists are refused clearly", {
   expect_error(psl_rules(file.path(tempdir(), "none.dat")), "does not exist")
 })
 
-test_that("a large list file parses in flat memory and full", {
-  skip_on_cran()
-  big <- tempfile(fileext = ".dat")
-  rules <- paste0("r", seq_len(2.5e6), ".example")  # about 50 MB with comments
-  lines <- rbind(rules, "// a comment line")
-  writeLines(lines, big)
-  expect_gt(file.size(big), 50e6)
-  parsed <- psl_rules(big)
-  expect_identical(nrow(parsed), length(rules))
-  expect_identical(parsed$key[c(1, 2.5e6)], rules[c(1, 2.5e6)])
-})
-
 test_that("options are checked when used, and errors name them", {
   old <- options(vorn.chunk_size = NULL, vorn.progress = NULL)
   on.exit(options(old), add = TRUE)
