@@ -128,9 +128,7 @@ test_that("URL hosts agree with a step-by-step model on random strings", {
     x <- percent_decoded(x)
     if (is.na(x) || !validUTF8(x)) return(NA_character_)
     Encoding(x) <- "UTF-8"
-    # The domain steps are checked against Unicode's and the URL
-    # Standard's tables elsewhere.
-    read_names(x)$host
+    x
   }
   set.seed(11)
   alphabet <- c("a", "B", ".", ":", "/", "?", "#", "@", "[", "]", "1", "8", " ", "\t",
@@ -149,7 +147,15 @@ test_that("URL hosts agree with a step-by-step model on random strings", {
   # leaves alone.
   got <- vorn:::hosts(x)$host
   got[startsWith(got, "[")] <- NA
-  expect_identical(got, vapply(x, host_model, "", USE.NAMES = FALSE))
+  # The domain steps, checked against Unicode's and the URL Standard's
+  # tables elsewhere, take the model's hosts all at once, and for a sample
+  # one at a time: no row's answer may depend on the others.
+  modelled <- vapply(x, host_model, "", USE.NAMES = FALSE)
+  expected <- read_names(modelled)$host
+  expect_identical(got, expected)
+  some <- sample(length(x), 1000)
+  expect_identical(vapply(modelled[some], function(h) read_names(h)$host, "", USE.NAMES = FALSE),
+                   expected[some])
 })
 
 # The table: names as people write them, with the answers a browser's host
@@ -201,8 +207,8 @@ test_that("names get the answers a browser's host gets", {
 
 test_that("the table holds in the C, C.UTF-8 and Turkish locales", {
   skip_on_cran()
-  available <- system2("locale", "-a", stdout = TRUE, stderr = FALSE)
-  norm <- function(l) tolower(gsub("[-_.]", "", l))
+  skip_in_locale_run()
+  locales <- test_locales()
   rscript <- file.path(R.home("bin"), "Rscript")
   script <- tempfile(fileext = ".R")
   out <- tempfile()
@@ -216,11 +222,7 @@ test_that("the table holds in the C, C.UTF-8 and Turkish locales", {
   ), script)
   table <- tempfile(fileext = ".rds")
   saveRDS(browser_hosts(), table)
-  for (loc in c("C", "C.UTF-8", "tr_TR.UTF-8")) {
-    if (!norm(loc) %in% norm(available)) {
-      # CI makes every one of them (tools/locales.sh).
-      skip(paste("locale", loc, "is not installed: run tools/locales.sh"))
-    }
+  for (loc in locales) {
     env <- c(paste0("LC_ALL=", loc), "LANGUAGE=en")
     status <- system2(rscript, c(script, table, out, bundled_file()), env = env,
                       stdout = FALSE, stderr = FALSE)
