@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the tests of host names, IP addresses, rules, lists, answers and the
-# CLI in the C, C.UTF-8 and Turkish locales: the answers must not depend on
-# the process locale.
+# Runs the tests of host names, IP addresses, rules, lists and answers in
+# the C, C.UTF-8 and Turkish locales, or in those given: the answers must
+# not depend on the process locale. (The CLI tests start their children in
+# each locale themselves.)
 # Makes the Turkish locale first where it is missing (Debian's `locales`).
-#   bash tools/locales.sh           (make test-locales)
+#   bash tools/locales.sh [LOCALE ...]     (make test-locales [LOCALES=...])
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,10 +19,13 @@ if ! has_locale trtrutf8; then
   $SUDO localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
 fi
 
+# The files whose answers could depend on the locale, by name.
+files="hosts suffix rules punycode conformance bad-input bad-lists default-list idn idna ip"
+filter="^($(echo $files | tr ' ' '|'))\$"
+[ $# -gt 0 ] || set -- C C.UTF-8 tr_TR.UTF-8
 status=0
-for loc in C C.UTF-8 tr_TR.UTF-8; do
+for loc in "$@"; do
   echo "== tests in LC_ALL=$loc"
-  LC_ALL=$loc LANGUAGE=en Rscript tools/run-tests.R "hosts|suffix|rules|punycode|conformance|bad-input|bad-lists|default-list|idn|ip|cli" \
-    || status=1
+  VORN_LOCALE_RUN=1 LC_ALL=$loc LANGUAGE=en Rscript tools/run-tests.R "$filter" || status=1
 done
 exit $status

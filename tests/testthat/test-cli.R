@@ -450,3 +450,53 @@ test_that("README's log pipeline counts sites, and no header among them", {
   # The IP address has no site: an empty one.
   expect_setequal(trimws(res$out), c("2 example.com", "1 bbc.co.uk", "1"))
 })
+
+# The tool runs in whatever locale the shell has: cron's C, a Turkish
+# desktop. Each child below gets the locale; so the file needs no locale
+# runs of its own (tools/locales.sh leaves it out).
+test_that("output and messages are the same in the C, C.UTF-8 and Turkish locales", {
+  skip_cli()
+  skip_in_locale_run()
+  locales <- test_locales()
+  file <- write_raw_lines(hosts)
+  crlf <- write_raw_lines(hosts, eol = "\r\n")
+  list_file <- write_raw_lines(c(
+    "// ===BEGIN ICANN DOMAINS===", "cn", "\u516c\u53f8.cn", "// ===END ICANN DOMAINS===",
+    "// ===BEGIN PRIVATE DOMAINS===", "github.io", "// ===END PRIVATE DOMAINS==="
+  ))
+  parts <- host_parts(hosts)
+  input <- sub("\t", " ", hosts, fixed = TRUE, useBytes = TRUE)
+  expected <- list(
+    stdin = as_fields(parts[cli_default_columns]),
+    crlf = c(list(input = input), as_fields(parts[c("host", "registrable_domain")])),
+    private = as_fields(host_parts(hosts, section = "private", default_rule = FALSE)[
+      c("registrable_domain", "section")]),
+    list = as_fields(host_parts(hosts, matcher = psl_matcher(psl_rules(list_file)))[
+      c("public_suffix", "registrable_domain")])
+  )
+  # The own list must answer otherwise than the bundled one.
+  expect_false(identical(expected$list$public_suffix, expected$stdin$public_suffix))
+  messages <- list()
+  for (loc in locales) {
+    env <- c(paste0("LC_ALL=", loc), "LANGUAGE=en")
+    runs <- list(
+      stdin = run_vorn(input = hosts, env = env),
+      crlf = run_vorn(c("-n", "2", "-c", "input,host,registrable_domain", crlf), env = env),
+      private = run_vorn(c("-s", "private", "-k", "-c", "registrable_domain,section", file),
+                         env = env),
+      list = run_vorn(c("-l", list_file, "-c", "public_suffix,registrable_domain", file),
+                      env = env)
+    )
+    for (how in names(runs)) {
+      expect_clean_run(runs[[how]])
+      expect_identical(parse_tsv(runs[[how]]$out), expected[[how]], label = paste(loc, how))
+    }
+    usage <- run_vorn(c("--section", "ICANN", file), env = env)
+    unreadable <- run_vorn(file.path(tempdir(), "no-such-file.txt"), env = env)
+    expect_identical(c(usage$status, unreadable$status), c(2L, 1L), label = loc)
+    messages[[loc]] <- c(usage$err, unreadable$err)
+  }
+  expect_match(messages[[1]][1], "^vorn: section .*'ICANN'")
+  expect_match(messages[[1]], "^vorn: cannot read input .*no such file", all = FALSE)
+  for (loc in names(messages)) expect_identical(messages[[loc]], messages[[1]], label = loc)
+})
