@@ -59,9 +59,9 @@ test: install
 	$(R) tools/run-tests.R
 
 # The tests of names, rules and answers in the C, C.UTF-8 and Turkish
-# locales (makes the Turkish one where it is missing).
+# locales, or in LOCALES (makes the Turkish one where it is missing).
 test-locales: install
-	bash tools/locales.sh
+	bash tools/locales.sh $(LOCALES)
 
 bench: install
 	@$(MAKE) --no-print-directory apt PACKAGES=libpsl-dev
@@ -92,18 +92,20 @@ valgrind: install
 memcheck: install
 	$(R) tools/memory-flat.R
 
-# R CMD check --as-cran on the built tarball, offline; fails on any ERROR or
-# WARNING and on more than one NOTE.
+# R CMD check --as-cran on the built tarball, offline and without the tests
+# (`make test` runs them); fails on any ERROR or WARNING and on more than
+# one NOTE.
 check: deps
 	@$(MAKE) --no-print-directory apt PACKAGES="$(CHECK_PACKAGES)"
 	bash tools/check.sh
 
 # The native core built alone under AddressSanitizer and UBSan, checked
-# against a naive model, then a bounded libFuzzer run.
+# against a naive model, then a bounded libFuzzer run. FUZZ_BUILD: where
+# the builds and the working corpus go (fuzz/build unless given).
 sanitize:
 	@$(MAKE) --no-print-directory apt PACKAGES="clang libclang-rt-14-dev"
-	$(MAKE) -C fuzz asan
-	$(MAKE) -C fuzz fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-60}
+	$(MAKE) -C fuzz asan $(if $(FUZZ_BUILD),BUILD=$(FUZZ_BUILD))
+	$(MAKE) -C fuzz fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-60} $(if $(FUZZ_BUILD),BUILD=$(FUZZ_BUILD))
 
 # README's Slurm recipe on a single-node cluster that the test starts and
 # stops itself: a batchtools job array (one job killed and one failing, both
