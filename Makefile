@@ -107,7 +107,7 @@ sanitize:
 	$(MAKE) -C fuzz asan $(if $(FUZZ_BUILD),BUILD=$(FUZZ_BUILD))
 	$(MAKE) -C fuzz fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-60} $(if $(FUZZ_BUILD),BUILD=$(FUZZ_BUILD))
 
-# README's Slurm recipe on a single-node cluster that the test starts and
+# The vignette's Slurm recipe on a single-node cluster that the test starts and
 # stops itself: a batchtools job array (one job killed and one failing, both
 # resubmitted) and future over Slurm, against one in-process call.
 slurm-test: install

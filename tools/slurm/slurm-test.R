@@ -1,4 +1,4 @@
-# README's Slurm recipe, run for real on the single-node cluster that
+# The vignette's Slurm recipe, run for real on the single-node cluster that
 # tools/slurm/slurm-test.sh starts: a batchtools job array over shares of one
 # large file, one job killed mid-run and one failing, both resubmitted; then
 # future.apply over the same cluster. Every answer is compared row for row
@@ -120,7 +120,7 @@ run <- function() {
   n <- 300000L
   hosts <- make_names(n, rules, own)
 
-  # One large input file, split by lines into shares as README shows.
+  # One large input file, split by lines into shares as the vignette shows.
   input <- file.path(work, "hosts.txt")
   writeLines(hosts, input, useBytes = TRUE)
   shares_dir <- file.path(work, "shares")

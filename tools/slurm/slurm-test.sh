@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `make slurm-test`: a single-node Slurm cluster on localhost, started and
-# stopped here, runs README's batchtools and future recipes
+# stopped here, runs the vignette's batchtools and future recipes
 # (tools/slurm/slurm-test.R). Installs what it needs from Debian (as root,
 # without Recommends), writes every config, key, socket, state and log to a
 # temporary folder, and stops every daemon it started by pid. The last line
