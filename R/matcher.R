@@ -109,12 +109,12 @@ check_keys <- function(key) {
   if (!all(ok)) {
     i <- which(!ok)[1]
     abort(sprintf("`rules$key` row %d ('%s') can never match: %s.", i, key[i],
-                  key_problem(key[i], folded[i])))
+                  key_problem(key[i])))
   }
   folded
 }
 
-key_problem <- function(key, folded) {
+key_problem <- function(key) {
   if (!nzchar(key)) return("it is empty")
   if (grepl("*", key, fixed = TRUE)) {
     return("'*' in a key (a wildcard rule has kind \"wildcard\" and the key below its '*')")
