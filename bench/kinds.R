@@ -2,10 +2,13 @@
 # seconds per million names and the ratio to plain names (goal: every kind
 # within 5 times plain). Then domain_to_ascii() over the sources of
 # Unicode's IdnaTestV2 against node's url.domainToASCII() loop (goal:
-# within 3 times), and punycode of one 30,000-character label.
+# within 3 times), and punycode of one 30,000-character label. Writes the
+# figures into bench/kinds.md.
 #   Rscript bench/kinds.R     (make bench-kinds)
 library(vorn)
-n <- 20000
+# Large enough that a batch of plain names takes tens of milliseconds: the
+# processor clock's steps would otherwise move the ratios by a quarter.
+n <- 100000
 i <- seq_len(n)
 kinds <- list(
   "plain" = sprintf("w%d.example.de", i),
@@ -33,8 +36,14 @@ for (r in seq_len(rounds)) {
   }
 }
 s <- apply(times, 2, median) / n * 1e6
-cat(sprintf("%-22s %8s %8s\n", "kind", "s per 1M", "x plain"))
-cat(sprintf("%-22s %8.2f %8.1f\n", names(s), s, s / s[["plain"]]), sep = "")
+md <- c(
+  sprintf(paste("`registrable_domain()` on %s distinct names of each kind, kinds in turn,",
+                "median of %d rounds, processor time; %s."),
+          format(n, big.mark = ",", scientific = FALSE), rounds, format(Sys.Date())),
+  "", "| kind | example | s per 1M | x plain |", "|---|---|---|---|",
+  sprintf("| %s | `%s` | %.2f | %.1f |", names(s), vapply(kinds, `[`, "", 1), s,
+          s / s[["plain"]])
+)
 
 # IdnaTestV2's sources, as domain_to_ascii() and node read them.
 file <- "tests/testthat/fixtures/IdnaTestV2.txt.gz"
@@ -59,11 +68,15 @@ if (nzchar(Sys.which("node"))) {
     "r.push(Number(process.hrtime.bigint() - t) / 1e9); }",
     "r.sort((a, b) => a - b); console.log(r[3]);"))), stdout = TRUE)
   ours <- median(vapply(1:7, function(k) system.time(domain_to_ascii(src))[["elapsed"]], 0))
-  cat(sprintf("\nIdnaTestV2 sources (%d): domain_to_ascii() %.3f s, node %.3f s, ratio %.1f\n",
-              length(src), ours, as.numeric(node), ours / as.numeric(node)))
+  md <- c(md, "", sprintf(paste("IdnaTestV2's %d sources: `domain_to_ascii()` %.3f s, node %s's",
+                                "`url.domainToASCII()` loop %.3f s, ratio %.1f."),
+                          length(src), ours, system2("node", "--version", stdout = TRUE),
+                          as.numeric(node), ours / as.numeric(node)))
 }
 
 long <- strrep("\u00fc", 30000)
 enc <- system.time(a <- domain_to_ascii(paste0(long, ".de")))[["elapsed"]]
 dec <- system.time(domain_to_unicode(a))[["elapsed"]]
-cat(sprintf("one 30,000-character label: to ASCII %.2f s, back %.2f s\n", enc, dec))
+md <- c(md, "", sprintf("One label of 30,000 \"\u00fc\": to ASCII %.2f s, back %.2f s.", enc, dec))
+writeLines(md, "bench/kinds.md")
+cat(md, sep = "\n")
