@@ -4,7 +4,7 @@
 test_that("a list file of 400,000 rules parses in full", {
   skip_on_cran()
   big <- tempfile(fileext = ".dat")
-  rules <- paste0("r", seq_len(4e5), ".example")  # about 8 MB with comments
+  rules <- paste0("r", seq_len(4e5), ".example")  # about 13 MB with comments
   lines <- rbind(rules, "// a comment line")
   writeLines(lines, big)
   expect_gt(file.size(big), 8e6)
