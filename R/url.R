@@ -11,8 +11,8 @@ special_scheme <- "(?i:https?|wss?|ftp):[/\\\\]*+"
 other_scheme <- "[A-Za-z][A-Za-z0-9+.-]*+://"
 
 # A port the URL Standard accepts: digits up to 65535, leading zeros
-# allowed, or none at all.
-port <- paste0(":(?:0*+(?:[0-9]{1,4}|[1-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}",
+# allowed, or none at all. (Not 0*+, which would leave no digit for ":0".)
+port <- paste0(":(?:0*(?:[0-9]{1,4}|[1-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}",
                "|655[0-2][0-9]|6553[0-5]))?")
 
 # The characters that end a host in a URL, as a class body, and whitespace
@@ -67,7 +67,7 @@ url_hosts <- function(x, wide) {
   # A bare IPv6 literal is its own host.
   bare <- startsWith(x, "[") & endsWith(x, "]")
   b <- which(bare)
-  bare[b] <- !grepl("[/?#@\\\\]", x[b], perl = TRUE, useBytes = TRUE)
+  bare[b] <- !grepl("[/?#@\\\\]|\\](?!\\z)", x[b], perl = TRUE, useBytes = TRUE)
   # Whitespace and controls: trimmed first, then the general pattern. As
   # the URL parser does before it reads anything, leading and trailing C0
   # controls and spaces go, and tabs and line breaks anywhere. A class

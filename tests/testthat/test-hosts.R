@@ -46,6 +46,8 @@ http:///www.example.com                          www.example.com
 ftp:files.example.org                            files.example.org
 http://example.com:65535/                        example.com
 http://example.com:0000000000080/                example.com
+http://example.com:0/                            example.com
+https://example.com:00                           example.com
 http://example.com:65536/                        NA
 example.com:99999                                NA
 https://0000000000000000000000000000000000000000177.0.0.1 127.0.0.1
@@ -134,7 +136,7 @@ test_that("URL hosts agree with a step-by-step model on random strings", {
   alphabet <- c("a", "B", ".", ":", "/", "?", "#", "@", "[", "]", "1", "8", " ", "\t",
                 "\n", "\r", "-", "+", "\u00fc", "\u516c", "//", "://", "http://", "x@",
                 "\\", "%41", "%2e", "%", "\uff21", "\u3002", "\u00ad", "\u00a0", "xn--", "0x",
-                "https:", "HTTP:/", "ws:\\", ":65536", ":080", "<", "\u0338")
+                "https:", "HTTP:/", "ws:\\", ":65536", ":080", ":0", "<", "\u0338")
   x <- vapply(sample(0:12, 20000, replace = TRUE),
               function(n) paste(sample(alphabet, n, replace = TRUE), collapse = ""), "")
   x <- enc2utf8(x)
