@@ -71,6 +71,7 @@ ace_label <- "(?:\\A|\\.)xn--"
 read_hosts <- function(x, addresses = TRUE) {
   wide <- has_non_ascii(x)
   x <- as_utf8(x, which(wide))
+  if (anyNA(x)) wide[is.na(x)] <- FALSE
   # Capitals are the commonest reason to be here. Lower-casing a whole
   # URL changes no host (scheme, user info and path are dropped, "%XX"
   # reads either case), and most hosts are clean after it.
@@ -79,28 +80,45 @@ read_hosts <- function(x, addresses = TRUE) {
   host <- x
   # Only strings with a URL delimiter, whitespace or "%" need the URL steps.
   url <- which(grepl(paste0("[%", url_delimiters, "]"), x, perl = TRUE, useBytes = TRUE))
+  # Rows that are done: IPv6 literals, and hosts clean after the steps
+  # above. (Logical masks: set operations on positions sort and hash.)
+  done <- logical(length(x))
   v6 <- integer()
   if (length(url)) {
-    h <- url_hosts(x[url], wide[url])
+    u <- url_hosts(x[url], wide[url])
+    h <- u$host
+    done[url[u$clean]] <- TRUE
     six <- which(startsWith(h, "["))
     if (length(six)) {
       h[six] <- if (addresses) ipv6_host(substr(h[six], 2L, nchar(h[six]) - 1L)) else NA
       v6 <- url[six[!is.na(h[six])]]
+      done[v6] <- TRUE
     }
     pct <- which(grepl("%", h, fixed = TRUE, useBytes = TRUE))
     if (length(pct)) h[pct] <- percent_decode(h[pct])
     host[url] <- h
+    # Cutting may remove non-ASCII text and decoding make it.
+    maybe <- wide[url]
+    maybe[pct] <- TRUE
+    maybe <- which(maybe)
+    if (length(maybe)) wide[url[maybe]] <- has_non_ascii(h[maybe])
   }
   # Hosts that are clean now need no other step; the others failed the
   # screen already.
-  changed <- sort(union(upper, url))
-  name <- seq_along(host)
+  changed <- logical(length(x))
+  changed[upper] <- TRUE
+  changed[url] <- TRUE
+  changed <- which(changed & !done)
   if (length(changed)) {
-    now <- changed[grepl(clean_host, host[changed], perl = TRUE, useBytes = TRUE)]
-    if (length(now) || length(v6)) name <- name[!name %in% c(now, v6)]
+    done[changed[grepl(clean_host, host[changed], perl = TRUE, useBytes = TRUE)]] <- TRUE
   }
-  r <- read_names(host[name], screened = TRUE, addresses)
-  host[name] <- r$host
+  # (A string with no host has none to read.)
+  if (anyNA(host)) done[is.na(host)] <- TRUE
+  name <- which(!done)
+  every <- length(name) == length(x)
+  r <- read_names(if (every) host else host[name], screened = TRUE, addresses,
+                  wide = if (every) wide else wide[name])
+  if (every) host <- r$host else host[name] <- r$host
   list(host = host, ip = sort(c(v6, name[r$ip])), wide = name[r$wide],
        recast = list(rows = name[r$recast$rows], key = r$recast$key))
 }
@@ -109,9 +127,8 @@ read_hosts <- function(x, addresses = TRUE) {
 # which are not ASCII). Rule keys take them too, so that every key meets
 # the names it is for.
 # `screened`: no name of `x` passes clean_host (read_hosts() has looked).
-# `addresses`: as for hosts().
-read_names <- function(x, screened = FALSE, addresses = TRUE) {
-  wide <- has_non_ascii(x)
+# `addresses`: as for hosts(). `wide`: has_non_ascii(x), when known.
+read_names <- function(x, screened = FALSE, addresses = TRUE, wide = has_non_ascii(x)) {
   recast <- list(rows = integer(), key = character())
   number <- logical(length(x))
   quads <- integer()
@@ -250,7 +267,17 @@ native_is_ascii <- function() {
   l10n_info()[["codeset"]] %in% c("ANSI_X3.4-1968", "US-ASCII", "ASCII", "646")
 }
 
-lower_ascii <- function(x) chartr(ascii_upper, ascii_lower, x)
+# For ASCII strings. chartr() works in wide characters in a multibyte
+# locale, where ICU's lower-casing (whose "en" rules no locale changes) is
+# half again as fast, once stringi is loaded: batches of ASCII names never
+# load it.
+lower_ascii <- function(x) {
+  if (l10n_info()[["MBCS"]] && isNamespaceLoaded("stringi")) {
+    stringi::stri_trans_tolower(x, "en")
+  } else {
+    chartr(ascii_upper, ascii_lower, x)
+  }
+}
 
 ascii_upper <- "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 ascii_lower <- "abcdefghijklmnopqrstuvwxyz"

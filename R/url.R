@@ -41,6 +41,17 @@ plain_url <- local({
          url_suffix, "|\\A[\\s\\S]*+")
 })
 
+# The commonest URL of all, a special scheme, "//" and a host that
+# clean_host would pass, then a port, path, query or fragment or nothing:
+# the match is the host (\K drops the scheme), so that no other step need
+# read it.
+clean_url <- local({
+  end <- "(?![^:/\\\\?#])"
+  start <- paste0("(?:[a-z1-9_-]|0(?!x[0-9a-f]*+", end, "))[a-z0-9_-]*+")
+  paste0("\\A(?:https?|wss?|ftp)://\\K", start, "(?:\\.", start, ")*+(?<![0-9])",
+         "(?=(?:", port, ")?(?:[/\\\\?#]|\\z))")
+})
+
 # Any host: labels joined by single dots (one trailing dot kept), or an
 # IPv6 literal in brackets. A character no label may hold, or an empty
 # label, ends the host where neither a port nor a path follows: such a
@@ -61,8 +72,24 @@ sub_text <- function(pattern, x, wide) {
 }
 
 # The hosts of `x` (UTF-8 or ASCII strings, `wide`: which are not ASCII),
-# not yet decoded or mapped; NA where a string has no host.
+# not yet decoded or mapped: `host`, NA where a string has no host, and
+# `clean`, the rows whose host clean_host would pass.
 url_hosts <- function(x, wide) {
+  host <- x
+  at <- regexpr(clean_url, x, perl = TRUE, useBytes = TRUE)
+  clean <- which(at > 0L)
+  if (length(clean)) {
+    # (Characters are bytes up to the end of such a host.)
+    first <- at[clean]
+    host[clean] <- substr(x[clean], first, first + attr(at, "match.length")[clean] - 1L)
+  }
+  rest <- which(at < 0L)
+  if (length(rest)) host[rest] <- other_url_hosts(x[rest], wide[rest])
+  list(host = host, clean = clean)
+}
+
+# url_hosts() for the strings that are not a clean URL.
+other_url_hosts <- function(x, wide) {
   host <- x
   # A bare IPv6 literal is its own host.
   bare <- startsWith(x, "[") & endsWith(x, "]")
@@ -82,7 +109,14 @@ url_hosts <- function(x, wide) {
   if (length(other)) {
     y <- x[other]
     trim <- which(ws[other])
-    if (length(trim)) y[trim] <- trim_input(y[trim])
+    if (length(trim)) {
+      y[trim] <- trim_input(y[trim])
+      # What is left of them in a string that no other delimiter cuts is in
+      # its host: two class scans answer these without the pattern.
+      left <- trim[grepl("[\\x00-\\x20]", y[trim], perl = TRUE, useBytes = TRUE)]
+      left <- left[!grepl("[/?#@:\\[\\]\\\\]", y[left], perl = TRUE, useBytes = TRUE)]
+      y[left] <- NA_character_
+    }
     # A string with no delimiter is a host already.
     cut <- which(grepl(paste0("[", url_delimiters, "]"), y, perl = TRUE, useBytes = TRUE))
     if (length(cut)) y[cut] <- sub_text(url_pattern, y[cut], wide[other[cut]])

@@ -139,12 +139,24 @@ test_that("URL hosts agree with a step-by-step model on random strings", {
                 "https:", "HTTP:/", "ws:\\", ":65536", ":080", ":0", "<", "\u0338")
   x <- vapply(sample(0:12, 20000, replace = TRUE),
               function(n) paste(sample(alphabet, n, replace = TRUE), collapse = ""), "")
+  # And strings near the commonest URLs, whose hosts the URL step cuts out
+  # in one pass of its own.
+  near <- c("http://", "https://", "a", "b1", ".", "-", "_", "0", "0x", "9", "/", ":80", ":0",
+            ":65536", "?", "#", "@", "\\", "xn--", "A", "\u00fc")
+  x <- c(x, vapply(sample(6, 2000, replace = TRUE), function(n) {
+    paste0(sample(c("http://", "https://"), 1), paste(sample(near, n, replace = TRUE),
+                                                     collapse = ""))
+  }, ""))
   x <- enc2utf8(x)
   # Empty labels are refused by the domain steps; the URL pattern may leave
   # them to those.
   labelled <- function(h) replace(h, !grepl("^[^.]+(\\.[^.]+)*\\.?$", h), NA)
-  expect_identical(labelled(url_hosts(trim_input(x), has_non_ascii(x))),
+  u <- url_hosts(trim_input(x), has_non_ascii(x))
+  expect_identical(labelled(u$host),
                    labelled(vapply(trim_input(x), model, "", USE.NAMES = FALSE)))
+  # The hosts the URL step calls clean skip the other steps.
+  expect_gt(length(u$clean), 100)
+  expect_true(all(grepl(clean_host, u$host[u$clean], perl = TRUE)))
   # Bracketed hosts are told apart by the IPv6 reader, which the model
   # leaves alone.
   got <- vorn:::hosts(x)$host
