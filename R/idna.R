@@ -165,16 +165,13 @@ uts46_valid <- function(x, bidi = TRUE, every = FALSE) {
 # joiner or right-to-left (which call for the context and bidi checks); the
 # ASCII ones lower-case letters, digits, "-", "_" and dots; in NFC; no
 # "xn--" label, empty label or numeric last label. Most non-ASCII names
-# are such, and one pass over an ICU set (of explicit code points, so
-# ICU's own data plays no part) finds them.
+# are such, and one pass over an ICU set finds them.
 uts46_kept <- function(x) {
   # (stringi passes over a byte-order mark that starts a string: UTS #46
   # drops it, so such a name changes.)
   keep <- !stringi::stri_detect_charclass(x, unsafe_set()) & !startsWith(x, "\ufeff")
   rows <- which(keep)
   keep[rows] <- grepl(kept_labels, x[rows], perl = TRUE, useBytes = TRUE)
-  rows <- which(keep)
-  keep[rows] <- stringi::stri_trans_isnfc(x[rows])
   keep
 }
 
@@ -183,7 +180,11 @@ uts46_kept <- function(x) {
 kept_labels <- paste0("\\A(?:(?!xn--)[^.]++\\.)*+",
                       "(?!xn--|[0-9]++\\z|0x[0-9a-f]*+\\z)[^.]++\\z")
 
-# The code points uts46_kept() sends to the full steps, as an ICU set.
+# The code points uts46_kept() sends to the full steps, as an ICU set: all
+# but the safe ones, listed by code point from Unicode's data, and those
+# that ICU's NFC (the one the steps use) may compose or reorder. A string
+# of code points whose NFC quick check is "yes" and whose combining class
+# is 0 is in NFC.
 unsafe_set <- function() {
   if (is.null(the$unsafe_set)) {
     top <- 0x10FFFFL
@@ -199,7 +200,8 @@ unsafe_set <- function() {
     from <- tapply(cut, run, min)[unique(run[safe])]
     to <- tapply(end, run, max)[unique(run[safe])]
     item <- ifelse(from == to, sprintf("\\x{%x}", from), sprintf("\\x{%x}-\\x{%x}", from, to))
-    the$unsafe_set <- paste0("[^a-z0-9._\\-", paste0(item, collapse = ""), "]")
+    the$unsafe_set <- paste0("[[^a-z0-9._\\-", paste0(item, collapse = ""), "]",
+                             "[:^NFC_QC=Y:][:^ccc=0:]]")
   }
   the$unsafe_set
 }

@@ -435,7 +435,10 @@ cut_hosts <- function(h, first, last) {
   if (to_end) {
     out <- h$host
     if (anyNA(first)) out[is.na(first)] <- NA_character_
-    part <- which(first > 1L)
+    part <- first > 1L
+    # (The hosts that are not plain ASCII are cut below.)
+    part[h$wide] <- FALSE
+    part <- which(part)
     out[part] <- substr(out[part], first[part], .Machine$integer.max)
   } else {
     out <- substr(h$host, first, last)

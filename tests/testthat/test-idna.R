@@ -101,3 +101,26 @@ test_that("code points read as the URL Standard's reference implementation reads
   expect_identical(domain_to_ascii(paste0("a", ch, "b.com")), want(ref[[2]]))
   expect_identical(domain_to_ascii(paste0(ch, ".com")), want(ref[[3]]))
 })
+
+test_that("names the screen keeps as they are pass the full steps unchanged", {
+  # Most non-ASCII names skip the steps; none that the steps would change
+  # or refuse may: NFC that composes two starters (Hangul jamo, Oriya vowel
+  # signs), marks, joiners, right-to-left letters, capitals, compatibility
+  # forms, ignored code points, ideographic dots, "xn--" and numeric labels.
+  set.seed(3)
+  pieces <- c("a", "x", "1", "-", ".", "\u00fc", "\u1100", "\u1161", "\u11a8", "\uac00",
+              "\u0b47", "\u0b3e", "\u0301", "\u200c", "\u200d", "\u05d0", "\u0628", "\u00df",
+              "\u03c2", "\u00c9", "\uff41", "\u00ad", "\u2160", "\u0915", "\u094d", "\u3002",
+              "xn--", "0x", "\u4e2d", "\u0e01", "\u0e31", "\ufeff")
+  x <- vapply(sample(6, 20000, replace = TRUE),
+              function(n) paste(sample(pieces, n, replace = TRUE), collapse = ""), "")
+  x <- unique(enc2utf8(x))
+  x <- x[has_non_ascii(x)]
+  kept <- uts46_kept(x)
+  expect_gt(sum(kept), 500)
+  expect_gt(sum(!kept), 500)
+  full <- uts46_names(x[kept])
+  expect_identical(full$host, x[kept])
+  expect_identical(full$key, x[kept])
+  expect_false(any(full$number))
+})
