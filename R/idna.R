@@ -307,14 +307,13 @@ uts46_names <- function(x) {
     key[decoded] <- join_labels(form[at[keep]], owner[keep], decoded)
   }
   # The bidi rule runs over every label of a name with a right-to-left
-  # character, ASCII ones too.
   # character, ASCII ones too: given that, each label keeps it or not on
   # its own, so each distinct one is looked at once.
   whole <- which(!refused & tabulate(owner[bidi[at]], n) > 0L)
   if (length(whole)) {
     of_whole <- which(owner %in% whole)
     labels <- unique(form[at[of_whole]])
-    wrong <- labels[!uts46_valid(labels, every = TRUE)]
+    wrong <- labels[!bidi_labels_ok(labels)]
     fails <- unique(owner[of_whole[form[at[of_whole]] %in% wrong]])
     host[fails] <- key[fails] <- NA_character_
   }
@@ -322,6 +321,21 @@ uts46_names <- function(x) {
   has <- size > 0L
   number[has] <- grepl("\\A(?:[0-9]++|0x[0-9a-f]*+)\\z", mapped[at[last[has]]], perl = TRUE)
   list(host = host, key = key, number = number & !is.na(host))
+}
+
+# Whether labels (valid, mapped, in Unicode form) pass UTS #46's checks
+# with the bidi rule, as in a name with a right-to-left character. An
+# ASCII label of printable characters needs no code points read: all of
+# them may stand in a left-to-right label, which must start with a letter
+# and end with a letter or digit (RFC 5893, rules 1, 5 and 6).
+bidi_labels_ok <- function(labels) {
+  ok <- logical(length(labels))
+  printable <- !grepl("[^!-~]", labels, perl = TRUE, useBytes = TRUE)
+  ok[printable] <- grepl("\\A[A-Za-z](?:[!-~]*+(?<=[A-Za-z0-9]))?\\z", labels[printable],
+                         perl = TRUE, useBytes = TRUE)
+  rest <- which(!printable)
+  if (length(rest)) ok[rest] <- uts46_valid(labels[rest], every = TRUE)
+  ok
 }
 
 # Labels `labels` of the names `names` (`owner`: the name of each, in

@@ -124,3 +124,16 @@ test_that("names the screen keeps as they are pass the full steps unchanged", {
   expect_identical(full$key, x[kept])
   expect_false(any(full$number))
 })
+
+test_that("ASCII labels of right-to-left names keep the bidi rule as code points say", {
+  set.seed(4)
+  printable <- strsplit(rawToChar(as.raw(0x21:0x7e)), "")[[1]]
+  printable <- setdiff(printable, c(".", LETTERS))
+  labels <- unique(c(vapply(sample(4, 5000, replace = TRUE), function(n) {
+    paste(sample(c(printable, letters, 0:9), n, replace = TRUE), collapse = "")
+  }, ""), "a", "0", "a-", "a0", "-a", "a-b", "a_", "ab!", "a!b"))
+  ok <- bidi_labels_ok(labels)
+  expect_gt(sum(ok), 500)
+  expect_gt(sum(!ok), 500)
+  expect_identical(ok, as.vector(uts46_valid(labels, every = TRUE)))
+})
