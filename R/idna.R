@@ -166,12 +166,20 @@ uts46_valid <- function(x, bidi = TRUE, every = FALSE) {
 # ASCII ones lower-case letters, digits, "-", "_" and dots; in NFC; no
 # "xn--" label, empty label or numeric last label. Most non-ASCII names
 # are such, and one pass over an ICU set finds them.
+# Names with right-to-left letters are kept too where every label is
+# either such letters alone (the bidi rule asks no more of a label) or
+# ASCII that starts with a letter and ends with a letter or digit: one
+# pattern finds those among the rest.
 uts46_kept <- function(x) {
+  unsafe <- stringi::stri_detect_charclass(x, code_point_sets()$unsafe)
   # (stringi passes over a byte-order mark that starts a string: UTS #46
   # drops it, so such a name changes.)
-  keep <- !stringi::stri_detect_charclass(x, unsafe_set()) & !startsWith(x, "\ufeff")
+  bom <- startsWith(x, "\ufeff")
+  keep <- !unsafe & !bom
   rows <- which(keep)
   keep[rows] <- grepl(kept_labels, x[rows], perl = TRUE, useBytes = TRUE)
+  rows <- which(unsafe & !bom)
+  if (length(rows)) keep[rows] <- stringi::stri_detect_regex(x[rows], code_point_sets()$rtl_name)
   keep
 }
 
@@ -180,30 +188,46 @@ uts46_kept <- function(x) {
 kept_labels <- paste0("\\A(?:(?!xn--)[^.]++\\.)*+",
                       "(?!xn--|[0-9]++\\z|0x[0-9a-f]*+\\z)[^.]++\\z")
 
-# The code points uts46_kept() sends to the full steps, as an ICU set: all
-# but the safe ones, listed by code point from Unicode's data, and those
-# that ICU's NFC (the one the steps use) may compose or reorder. A string
-# of code points whose NFC quick check is "yes" and whose combining class
-# is 0 is in NFC.
-unsafe_set <- function() {
-  if (is.null(the$unsafe_set)) {
-    top <- 0x10FFFFL
+# For uts46_kept(), built from Unicode's data on first use:
+# - `unsafe`, the code points that send a name to the full steps, as an
+#   ICU set: all but the safe ones, and those that ICU's NFC (the one the
+#   steps use) may compose or reorder (a string of code points whose NFC
+#   quick check is "yes" and whose combining class is 0 is in NFC);
+# - `rtl_name`, an ICU pattern for names of labels that are right-to-left
+#   letters alone or ASCII that starts with a letter and ends with a letter
+#   or digit, with no "xn--" label.
+code_point_sets <- function() {
+  if (is.null(the$code_point_sets)) {
     cut <- sort(unique(c(uts46$start, uts46$class_start, 128L, 0x200CL, 0x200EL)))
     status <- uts46$status[findInterval(cut, uts46$start)]
     bits <- uts46$class_bits[findInterval(cut, uts46$class_start)]
-    unwanted <- bitwOr(uts46_bit("mark"), uts46_bit("bidi_domain"))
-    safe <- status %in% c("valid", "deviation") & bitwAnd(bits, unwanted) == 0L &
+    has <- function(name) bitwAnd(bits, uts46_bit(name)) != 0L
+    safe <- status %in% c("valid", "deviation") & !has("mark") & !has("bidi_domain") &
       cut >= 128L & !(cut >= 0x200CL & cut < 0x200EL)
-    end <- c(cut[-1L] - 1L, top)
-    # Runs of safe ranges, merged.
-    run <- cumsum(c(TRUE, safe[-1L] != safe[-length(safe)]))
-    from <- tapply(cut, run, min)[unique(run[safe])]
-    to <- tapply(end, run, max)[unique(run[safe])]
-    item <- ifelse(from == to, sprintf("\\x{%x}", from), sprintf("\\x{%x}-\\x{%x}", from, to))
-    the$unsafe_set <- paste0("[[^a-z0-9._\\-", paste0(item, collapse = ""), "]",
-                             "[:^NFC_QC=Y:][:^ccc=0:]]")
+    rtl <- status == "valid" & has("rtl") & !has("mark") & !has("en") & !has("an") &
+      !has("virama")
+    nfc_unsafe <- "[:^NFC_QC=Y:][:^ccc=0:]"
+    letters <- paste0("[[", icu_ranges(cut, rtl), "]--[", nfc_unsafe, "]]")
+    ascii <- "(?!xn--)[a-z](?:[a-z0-9_\\-]*[a-z0-9])?"
+    label <- paste0("(?:", ascii, "|", letters, "+)")
+    the$code_point_sets <- list(
+      unsafe = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe), "]", nfc_unsafe, "]"),
+      rtl_name = paste0("\\A", label, "(?:\\.", label, ")*\\z")
+    )
   }
-  the$unsafe_set
+  the$code_point_sets
+}
+
+# The code points from `cut[i]` up to the next cut where `keep[i]`, as the
+# items of an ICU set.
+icu_ranges <- function(cut, keep) {
+  end <- c(cut[-1L] - 1L, 0x10FFFFL)
+  # Runs of kept ranges, merged.
+  run <- cumsum(c(TRUE, keep[-1L] != keep[-length(keep)]))
+  from <- tapply(cut, run, min)[unique(run[keep])]
+  to <- tapply(end, run, max)[unique(run[keep])]
+  item <- ifelse(from == to, sprintf("\\x{%x}", from), sprintf("\\x{%x}-\\x{%x}", from, to))
+  paste0(item, collapse = "")
 }
 
 # Names with non-ASCII characters (UTF-8, percent-decoded; no NA) through

@@ -106,19 +106,28 @@ test_that("names the screen keeps as they are pass the full steps unchanged", {
   # Most non-ASCII names skip the steps; none that the steps would change
   # or refuse may: NFC that composes two starters (Hangul jamo, Oriya vowel
   # signs), marks, joiners, right-to-left letters, capitals, compatibility
-  # forms, ignored code points, ideographic dots, "xn--" and numeric labels.
+  # forms, ignored code points, ideographic dots, "xn--" and numeric labels,
+  # and the bidi rule on right-to-left names (Arabic and other digits,
+  # marks, labels that mix directions).
   set.seed(3)
   pieces <- c("a", "x", "1", "-", ".", "\u00fc", "\u1100", "\u1161", "\u11a8", "\uac00",
               "\u0b47", "\u0b3e", "\u0301", "\u200c", "\u200d", "\u05d0", "\u0628", "\u00df",
               "\u03c2", "\u00c9", "\uff41", "\u00ad", "\u2160", "\u0915", "\u094d", "\u3002",
-              "xn--", "0x", "\u4e2d", "\u0e01", "\u0e31", "\ufeff")
-  x <- vapply(sample(6, 20000, replace = TRUE),
-              function(n) paste(sample(pieces, n, replace = TRUE), collapse = ""), "")
+              "xn--", "0x", "\u4e2d", "\u0e01", "\u0e31", "\ufeff", "\u05d1\u05d2", "\u0627",
+              "\u0661", "\u06f1", "\u064b", "_", "\ufb1d", "\u05d0.", ".\u0628")
+  rtl_pieces <- c("\u05d0", "\u05d1\u05d2", "\u0627", "\u0628", "a", "b1", "-", "_", ".", "1",
+                  "\u0661", "\u06f1", "\u064b", "xn--", "\ufb1d", "\u00fc")
+  x <- c(vapply(sample(6, 20000, replace = TRUE),
+                function(n) paste(sample(pieces, n, replace = TRUE), collapse = ""), ""),
+         vapply(sample(5, 5000, replace = TRUE),
+                function(n) paste(sample(rtl_pieces, n, replace = TRUE), collapse = ""), ""))
   x <- unique(enc2utf8(x))
   x <- x[has_non_ascii(x)]
   kept <- uts46_kept(x)
   expect_gt(sum(kept), 500)
   expect_gt(sum(!kept), 500)
+  rtl <- grepl("[\u05d0-\u05ea\u0627\u0628]", x)
+  expect_gt(sum(kept & rtl), 50)
   full <- uts46_names(x[kept])
   expect_identical(full$host, x[kept])
   expect_identical(full$key, x[kept])
