@@ -7,7 +7,21 @@
 # Every step runs over the code points of all names at once: a name is a
 # run of rows in one long vector, a label a run within it.
 
-uts46_status <- function(cp) uts46$status[findInterval(cp, uts46$start)]
+# The row of each code point in the mapping table and in the table of
+# character classes. Most code points are in the Basic Multilingual Plane,
+# where a table built on first use answers without a search.
+uts46_row <- function(cp) table_row(cp, "row_bmp", uts46$start)
+uts46_class_row <- function(cp) table_row(cp, "class_row_bmp", uts46$class_start)
+
+table_row <- function(cp, name, start) {
+  if (is.null(the[[name]])) the[[name]] <- findInterval(0:0xFFFF, start)
+  row <- the[[name]][cp + 1L]
+  beyond <- which(cp > 0xFFFF)
+  if (length(beyond)) row[beyond] <- findInterval(cp[beyond], start)
+  row
+}
+
+uts46_status <- function(cp) uts46$status[uts46_row(cp)]
 
 # Bit positions of the character classes, in the order tools/unicode-data.js
 # writes them.
@@ -37,7 +51,7 @@ from_code_points <- function(cp, owner, n) {
 # NA where a name holds a disallowed code point.
 uts46_map <- function(x) {
   p <- code_points(x)
-  row <- findInterval(p$cp, uts46$start)
+  row <- uts46_row(p$cp)
   status <- as.integer(uts46$status[row])
   bad <- unique(p$owner[status == status_code[["disallowed"]]])
   change <- status == status_code[["mapped"]] | status == status_code[["ignored"]]
@@ -86,7 +100,7 @@ uts46_valid <- function(x, bidi = TRUE, every = FALSE) {
   n <- length(cp)
   if (!n) return(ok)
   status <- as.integer(uts46_status(cp))
-  bits <- uts46$class_bits[findInterval(cp, uts46$class_start)]
+  bits <- uts46$class_bits[uts46_class_row(cp)]
   has <- function(name) bitwAnd(bits, uts46_bit(name)) != 0L
   dot <- cp == 46L
   new_name <- c(TRUE, owner[-1L] != owner[-n])
