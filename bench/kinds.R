@@ -1,4 +1,4 @@
-# registrable_domain() on 20,000 distinct names of each kind, in one run:
+# registrable_domain() on 100,000 distinct names of each kind, in one run:
 # seconds per million names and the ratio to plain names (goal: every kind
 # within 5 times plain). Then domain_to_ascii() over the sources of
 # Unicode's IdnaTestV2 against node's url.domainToASCII() loop (goal:
@@ -74,9 +74,12 @@ if (nzchar(Sys.which("node"))) {
                           as.numeric(node), ours / as.numeric(node)))
 }
 
+# Median of three: one call is a few tenths of a second, where a single
+# collection of the large heap above shows.
 long <- strrep("\u00fc", 30000)
-enc <- system.time(a <- domain_to_ascii(paste0(long, ".de")))[["elapsed"]]
-dec <- system.time(domain_to_unicode(a))[["elapsed"]]
+a <- domain_to_ascii(paste0(long, ".de"))
+enc <- median(replicate(3, system.time(domain_to_ascii(paste0(long, ".de")))[["elapsed"]]))
+dec <- median(replicate(3, system.time(domain_to_unicode(a))[["elapsed"]]))
 md <- c(md, "", sprintf("One label of 30,000 \"\u00fc\": to ASCII %.2f s, back %.2f s.", enc, dec))
 writeLines(md, "bench/kinds.md")
 cat(md, sep = "\n")
