@@ -104,11 +104,11 @@ read_hosts <- function(x, addresses = TRUE) {
     if (length(maybe)) wide[url[maybe]] <- has_non_ascii(h[maybe])
   }
   # Hosts that are clean now need no other step; the others failed the
-  # screen already.
+  # screen already, as do those still not ASCII.
   changed <- logical(length(x))
   changed[upper] <- TRUE
   changed[url] <- TRUE
-  changed <- which(changed & !done)
+  changed <- which(changed & !done & !wide)
   if (length(changed)) {
     done[changed[grepl(clean_host, host[changed], perl = TRUE, useBytes = TRUE)]] <- TRUE
   }

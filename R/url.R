@@ -76,14 +76,19 @@ sub_text <- function(pattern, x, wide) {
 # `clean`, the rows whose host clean_host would pass.
 url_hosts <- function(x, wide) {
   host <- x
-  at <- regexpr(clean_url, x, perl = TRUE, useBytes = TRUE)
-  clean <- which(at > 0L)
+  # (Non-ASCII strings nearly always have a non-ASCII host: the general
+  # steps find the few clean ones among them.)
+  some <- any(wide)
+  ascii <- if (some) which(!wide) else seq_along(x)
+  at <- regexpr(clean_url, if (some) x[ascii] else x, perl = TRUE, useBytes = TRUE)
+  hit <- which(at > 0L)
+  clean <- ascii[hit]
   if (length(clean)) {
-    # (Characters are bytes up to the end of such a host.)
-    first <- at[clean]
-    host[clean] <- substr(x[clean], first, first + attr(at, "match.length")[clean] - 1L)
+    first <- at[hit]
+    host[clean] <- substr(x[clean], first, first + attr(at, "match.length")[hit] - 1L)
   }
-  rest <- which(at < 0L)
+  rest <- ascii[at < 0L]
+  if (some) rest <- c(rest, which(wide))
   if (length(rest)) host[rest] <- other_url_hosts(x[rest], wide[rest])
   list(host = host, clean = clean)
 }
