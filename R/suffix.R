@@ -81,7 +81,7 @@
 #' repeated); a batch of distinct names pays only for the sample (a few
 #' milliseconds).
 #'
-#' Long batches are read, matched and cut in chunks of about a second each
+#' Long batches are read, matched and cut in chunks of a second or two each
 #' (at most the option `vorn.chunk_size`): R can act on an interrupt between
 #' chunks, and a batch of a million names or more shows a progress bar over
 #' the whole call in interactive sessions (see [vorn_options]).
@@ -204,15 +204,18 @@ answer_chunk <- function(x, handle, filter, default_rule, what) {
 # `f` of `values`, in chunks, bound into one vector or data frame. Between
 # chunks R can act on a user interrupt, and a call on `rows` of a million or
 # more shows a progress bar (`label`) over the chunks (option vorn.progress,
-# by default in interactive sessions). The first chunk is small; the others
-# are sized to take about a second each, at the pace of the one before, up
-# to the option vorn.chunk_size: each chunk more costs garbage collection
-# time (every collection walks the answers so far), and each one larger
-# keeps an interrupt waiting longer.
+# by default in interactive sessions). A batch that the slowest kind of
+# name (URLs with Unicode hosts) answers in about two seconds is not cut at
+# all (cutting half a million plain names in two cost 7% more). Of a longer
+# one, the first chunk is small, and the others are sized to take about a
+# second each, at the pace of the one before, up to the option
+# vorn.chunk_size: each chunk more costs garbage collection time (every
+# collection walks the answers so far), and each one larger keeps an
+# interrupt waiting longer.
 by_chunks <- function(values, rows, label, f) {
   n <- length(values)
   most <- opt_chunk_size()
-  size <- min(most, 1e5)
+  size <- min(most, if (n <= 5e5) n else 1e5)
   bar <- opt_progress() && rows >= 1e6 && requireNamespace("cli", quietly = TRUE)
   if (n == 0L || (n <= size && !bar)) return(f(values))
   if (bar) {

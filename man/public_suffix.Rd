@@ -160,7 +160,7 @@ sorted input, are spread evenly over the batch, or come as whole blocks
 repeated); a batch of distinct names pays only for the sample (a few
 milliseconds).
 
-Long batches are read, matched and cut in chunks of about a second each
+Long batches are read, matched and cut in chunks of a second or two each
 (at most the option \code{vorn.chunk_size}): R can act on an interrupt between
 chunks, and a batch of a million names or more shows a progress bar over
 the whole call in interactive sessions (see \link{vorn_options}).

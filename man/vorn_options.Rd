@@ -14,7 +14,7 @@ instead of the newest of the bundled, system and downloaded copies (see
 \code{\link[=psl_default_file]{psl_default_file()}}). It must name an existing, non-empty list. Set it
 to a copy you keep to pin the list for results that can be reproduced.
 \item \code{vorn.chunk_size} (default 1000000): the most distinct names read,
-matched and cut at a time. Long batches go in chunks of about a second
+matched and cut at a time. Long batches go in chunks of a second or two
 each, up to this size; between chunks R can act on a user interrupt
 and a progress bar moves. A whole number of at least 1, or \code{Inf} for
 chunks of about a second whatever their size.
