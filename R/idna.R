@@ -180,12 +180,14 @@ uts46_valid <- function(x, bidi = TRUE, every = FALSE) {
 # ASCII ones lower-case letters, digits, "-", "_" and dots; in NFC; no
 # "xn--" label, empty label or numeric last label. Most non-ASCII names
 # are such, and one pass over an ICU set finds them.
-# Names with right-to-left letters are kept too where every label is
-# either such letters alone (the bidi rule asks no more of a label) or
-# ASCII that starts with a letter and ends with a letter or digit: one
-# pattern finds those among the rest.
+# Among the rest, two kinds are common and kept too: names with marks
+# (Indic vowel signs) where no label starts with one, and names with
+# right-to-left letters where every label is either such letters alone
+# (the bidi rule asks no more of a label) or ASCII that starts with a
+# letter and ends with a letter or digit.
 uts46_kept <- function(x) {
-  unsafe <- stringi::stri_detect_charclass(x, code_point_sets()$unsafe)
+  sets <- code_point_sets()
+  unsafe <- stringi::stri_detect_charclass(x, sets$unsafe)
   # (stringi passes over a byte-order mark that starts a string: UTS #46
   # drops it, so such a name changes.)
   bom <- startsWith(x, "\ufeff")
@@ -193,7 +195,16 @@ uts46_kept <- function(x) {
   rows <- which(keep)
   keep[rows] <- grepl(kept_labels, x[rows], perl = TRUE, useBytes = TRUE)
   rows <- which(unsafe & !bom)
-  if (length(rows)) keep[rows] <- stringi::stri_detect_regex(x[rows], code_point_sets()$rtl_name)
+  if (!length(rows)) return(keep)
+  y <- x[rows]
+  marked <- !stringi::stri_detect_charclass(y, sets$unsafe_but_marks)
+  m <- which(marked)
+  if (length(m)) {
+    keep[rows[m]] <- !stringi::stri_detect_regex(y[m], sets$mark_first) &
+      grepl(kept_labels, y[m], perl = TRUE, useBytes = TRUE)
+  }
+  r <- which(!marked)
+  if (length(r)) keep[rows[r]] <- stringi::stri_detect_regex(y[r], sets$rtl_name)
   keep
 }
 
@@ -207,6 +218,9 @@ kept_labels <- paste0("\\A(?:(?!xn--)[^.]++\\.)*+",
 #   ICU set: all but the safe ones, and those that ICU's NFC (the one the
 #   steps use) may compose or reorder (a string of code points whose NFC
 #   quick check is "yes" and whose combining class is 0 is in NFC);
+# - `unsafe_but_marks`, the same but for valid marks (none of which is
+#   right-to-left), and `mark_first`, an ICU pattern for a label that
+#   starts with one;
 # - `rtl_name`, an ICU pattern for names of labels that are right-to-left
 #   letters alone or ASCII that starts with a letter and ends with a letter
 #   or digit, with no "xn--" label.
@@ -218,6 +232,7 @@ code_point_sets <- function() {
     has <- function(name) bitwAnd(bits, uts46_bit(name)) != 0L
     safe <- status %in% c("valid", "deviation") & !has("mark") & !has("bidi_domain") &
       cut >= 128L & !(cut >= 0x200CL & cut < 0x200EL)
+    marks <- status == "valid" & has("mark") & !has("bidi_domain") & !has("virama")
     rtl <- status == "valid" & has("rtl") & !has("mark") & !has("en") & !has("an") &
       !has("virama")
     nfc_unsafe <- "[:^NFC_QC=Y:][:^ccc=0:]"
@@ -226,6 +241,9 @@ code_point_sets <- function() {
     label <- paste0("(?:", ascii, "|", letters, "+)")
     the$code_point_sets <- list(
       unsafe = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe), "]", nfc_unsafe, "]"),
+      unsafe_but_marks = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe | marks), "]",
+                                nfc_unsafe, "]"),
+      mark_first = paste0("(?:\\A|\\.)[", icu_ranges(cut, marks), "]"),
       rtl_name = paste0("\\A", label, "(?:\\.", label, ")*\\z")
     )
   }

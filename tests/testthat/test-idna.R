@@ -114,7 +114,8 @@ test_that("names the screen keeps as they are pass the full steps unchanged", {
               "\u0b47", "\u0b3e", "\u0301", "\u200c", "\u200d", "\u05d0", "\u0628", "\u00df",
               "\u03c2", "\u00c9", "\uff41", "\u00ad", "\u2160", "\u0915", "\u094d", "\u3002",
               "xn--", "0x", "\u4e2d", "\u0e01", "\u0e31", "\ufeff", "\u05d1\u05d2", "\u0627",
-              "\u0661", "\u06f1", "\u064b", "_", "\ufb1d", "\u05d0.", ".\u0628")
+              "\u0661", "\u06f1", "\u064b", "_", "\ufb1d", "\u05d0.", ".\u0628", "\u093e",
+              "\u0902", ".\u093e", "\u0915\u093e")
   rtl_pieces <- c("\u05d0", "\u05d1\u05d2", "\u0627", "\u0628", "a", "b1", "-", "_", ".", "1",
                   "\u0661", "\u06f1", "\u064b", "xn--", "\ufb1d", "\u00fc")
   x <- c(vapply(sample(6, 20000, replace = TRUE),
@@ -128,6 +129,8 @@ test_that("names the screen keeps as they are pass the full steps unchanged", {
   expect_gt(sum(!kept), 500)
   rtl <- grepl("[\u05d0-\u05ea\u0627\u0628]", x)
   expect_gt(sum(kept & rtl), 50)
+  marks <- grepl("[\u093e\u0902\u0e31]", x)
+  expect_gt(sum(kept & marks), 200)
   full <- uts46_names(x[kept])
   expect_identical(full$host, x[kept])
   expect_identical(full$key, x[kept])
