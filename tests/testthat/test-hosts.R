@@ -238,9 +238,13 @@ test_that("the table holds in the C, C.UTF-8 and Turkish locales", {
   saveRDS(browser_hosts(), table)
   for (loc in locales) {
     env <- c(paste0("LC_ALL=", loc), "LANGUAGE=en")
-    status <- system2(rscript, c(script, table, out, bundled_file()), env = env,
-                      stdout = FALSE, stderr = FALSE)
-    expect_identical(status, 0L, label = loc)
+    unlink(out)
+    said <- suppressWarnings(system2(rscript, c(script, table, out, bundled_file()), env = env,
+                                     stdout = TRUE, stderr = TRUE))
+    status <- attr(said, "status") %||% 0L
+    expect(identical(status, 0L), paste0(loc, ": the child failed:\n",
+                                         paste(said, collapse = "\n")))
+    if (!identical(status, 0L)) next
     # In a C-locale session R says the UTF-8 strings it reads stay UTF-8.
     res <- withCallingHandlers(readRDS(out), warning = function(w) {
       if (grepl("not representable in native encoding", conditionMessage(w))) {
