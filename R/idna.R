@@ -272,6 +272,12 @@ icu_ranges <- function(cut, keep) {
 # - `number`: whether the last label is a number (an IPv4 address or no
 #   host at all).
 uts46_names <- function(x) {
+  # The ideographic full stops map to ".", and separate labels as often as
+  # it does: they are read as dots before the names are cut into labels,
+  # which spares most names with one the second reading below. (Not where
+  # a byte-order mark starts the name, which stringi would drop.)
+  ideo <- which(stringi::stri_detect_charclass(x, ideographic_stops) & !startsWith(x, "\ufeff"))
+  if (length(ideo)) x[ideo] <- stringi::stri_replace_all_charclass(x[ideo], ideographic_stops, ".")
   labels <- strsplit(x, ".", fixed = TRUE)
   size <- lengths(labels)
   flat <- unlist(labels, use.names = FALSE)
@@ -284,8 +290,8 @@ uts46_names <- function(x) {
   mapped[upper] <- lower_ascii(d[upper])
   if (any(wide)) mapped[wide] <- uts46_map(d[wide])
 
-  # A label the mapping cut in two (U+3002, U+FF0E, U+FF61 are dots): its
-  # name is read again, joined; the mapping changes nothing the second time.
+  # A label the mapping cut in two (such as U+2488, "1."): its name is read
+  # again, joined; the mapping changes nothing the second time.
   cut <- grepl(".", mapped, fixed = TRUE)
   again <- unique(owner[cut[at]])
   if (length(again)) {
@@ -393,6 +399,8 @@ bidi_labels_ok <- function(labels) {
   if (length(rest)) ok[rest] <- uts46_valid(labels[rest], every = TRUE)
   ok
 }
+
+ideographic_stops <- "[\\u3002\\uff0e\\uff61]"
 
 # Labels `labels` of the names `names` (`owner`: the name of each, in
 # order), joined by dots. The grouping factor is made by hand: factor()
