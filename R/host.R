@@ -210,7 +210,7 @@ unicode_form <- function(x) {
   if (!length(swap)) return(x)
   flat[swap] <- decoded[good][at[swap]]
   changed <- unique(owner[swap])
-  keep <- owner %in% changed
+  keep <- member(owner, changed, length(x))
   x[changed] <- join_labels(flat[keep], owner[keep], changed)
   x
 }

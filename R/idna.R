@@ -58,7 +58,7 @@ uts46_map <- function(x) {
   touched <- unique(p$owner[change])
   out <- x
   if (length(touched)) {
-    keep <- p$owner %in% touched
+    keep <- member(p$owner, touched, length(x))
     cp <- p$cp[keep]
     owner <- p$owner[keep]
     row <- row[keep]
@@ -138,7 +138,7 @@ uts46_valid <- function(x, bidi = TRUE, every = FALSE) {
   if (every) bidi_names <- seq_along(rows)
   if (bidi && length(bidi_names)) {
     bidi <- bidi_names
-    in_bidi <- owner %in% bidi & !dot
+    in_bidi <- member(owner, bidi, length(rows)) & !dot
     nl <- max(label)
     any_in <- function(cond) tabulate(label[in_bidi & cond], nl) > 0L
     start <- which(first & in_bidi)
@@ -295,7 +295,7 @@ uts46_names <- function(x) {
   cut <- grepl(".", mapped, fixed = TRUE)
   again <- unique(owner[cut[at]])
   if (length(again)) {
-    keep <- !owner %in% again
+    keep <- !member(owner, again, length(x))
     joined <- join_labels(mapped[at[!keep]], owner[!keep], again)
     joined[again %in% owner[is.na(mapped[at])]] <- NA_character_
     rest <- which(!is.na(joined))
@@ -308,7 +308,7 @@ uts46_names <- function(x) {
       y$number[again[rest]] <- r$number
     }
     if (length(again) < length(x)) {
-      others <- which(!seq_along(x) %in% again)
+      others <- which(!member(seq_along(x), again, length(x)))
       r <- uts46_names(x[others])
       y$host[others] <- r$host
       y$key[others] <- r$key
@@ -358,14 +358,14 @@ uts46_names <- function(x) {
     last <- cumsum(tabulate(owner, n))
   }
   if (length(changed)) {
-    keep <- owner %in% changed
+    keep <- member(owner, changed, n)
     host[changed] <- join_labels(mapped[at[keep]], owner[keep], changed)
   }
   host[refused] <- NA_character_
   key <- host
   decoded <- which(!refused & tabulate(owner[form[at] != mapped[at]], n) > 0L)
   if (length(decoded)) {
-    keep <- owner %in% decoded
+    keep <- member(owner, decoded, n)
     key[decoded] <- join_labels(form[at[keep]], owner[keep], decoded)
   }
   # The bidi rule runs over every label of a name with a right-to-left
@@ -373,7 +373,7 @@ uts46_names <- function(x) {
   # its own, so each distinct one is looked at once.
   whole <- which(!refused & tabulate(owner[bidi[at]], n) > 0L)
   if (length(whole)) {
-    of_whole <- which(owner %in% whole)
+    of_whole <- which(member(owner, whole, n))
     labels <- unique(form[at[of_whole]])
     wrong <- labels[!bidi_labels_ok(labels)]
     fails <- unique(owner[of_whole[form[at[of_whole]] %in% wrong]])

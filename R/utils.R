@@ -30,6 +30,14 @@ has_non_ascii <- function(x) {
   grepl(non_ascii_byte, x, perl = TRUE, useBytes = TRUE)
 }
 
+# Whether each of `i`, positions in 1..`n`, is one of `set`: a mask read at
+# `i`, where %in% would hash both.
+member <- function(i, set, n) {
+  mask <- logical(n)
+  mask[set] <- TRUE
+  mask[i]
+}
+
 describe <- function(x) {
   if (is.null(x)) return("NULL")
   cls <- class(x)[1]
