@@ -51,14 +51,12 @@ hosts <- function(x, addresses = TRUE) {
 # dots, the last not a number (in decimal, or "0x" and hex digits): names
 # the steps keep as they are ("xn--" labels too: an all-ASCII name meets
 # the rules as it is). Every name read costs here, so the tests are the
-# cheapest found: each label's first byte keeps out a hex last label, and
-# the name's last byte keeps out a decimal one (and, with it, the few names
-# ending in a digit, which the steps answer all the same). \z, since $
-# would also match before a final newline.
-clean_host <- local({
-  start <- "(?:[a-z1-9_-]|0(?!x[0-9a-f]*+\\z))[a-z0-9_-]*+"
-  paste0("\\A", start, "(?:\\.", start, ")*+(?<![0-9])\\z")
-})
+# cheapest found: the labels but the last are read by one class, the last
+# is looked at for a hex number, and the name's last byte keeps out a
+# decimal one (and, with it, the few names ending in a digit, which the
+# steps answer all the same). \z, since $ would also match before a final
+# newline.
+clean_host <- "\\A(?:[a-z0-9_-]++\\.)*+(?!0x[0-9a-f]*+\\z)[a-z0-9_-]++(?<![0-9])\\z"
 
 # A host (one trailing dot gone) with no forbidden code point and no empty
 # label. Possessive and anchored: one reading per name.

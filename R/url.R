@@ -46,10 +46,10 @@ plain_url <- local({
 # the match is the host (\K drops the scheme), so that no other step need
 # read it.
 clean_url <- local({
-  end <- "(?![^:/\\\\?#])"
-  start <- paste0("(?:[a-z1-9_-]|0(?!x[0-9a-f]*+", end, "))[a-z0-9_-]*+")
-  paste0("\\A(?:https?|wss?|ftp)://\\K", start, "(?:\\.", start, ")*+(?<![0-9])",
-         "(?=(?:", port, ")?(?:[/\\\\?#]|\\z))")
+  end <- "(?:[/\\\\?#]|\\z)"
+  paste0("\\A(?:https?|wss?|ftp)://\\K(?:[a-z0-9_-]++\\.)*+",
+         "(?!0x[0-9a-f]*+(?:", end, "|:))[a-z0-9_-]++(?<![0-9])",
+         "(?=", end, "|", port, end, ")")
 })
 
 # Any host: labels joined by single dots (one trailing dot kept), or an
