@@ -67,30 +67,40 @@ ace_label <- "(?:\\A|\\.)xn--"
 
 # The steps for names that failed clean_host; positions are into `x`.
 read_hosts <- function(x, addresses = TRUE) {
+  # (Full-length temporaries are few: each costs collection time.)
   wide <- has_non_ascii(x)
-  x <- as_utf8(x, which(wide))
-  if (anyNA(x)) wide[is.na(x)] <- FALSE
+  some_wide <- any(wide)
+  if (some_wide) {
+    x <- as_utf8(x, which(wide))
+    if (anyNA(x)) wide[is.na(x)] <- FALSE
+  }
   # Capitals are the commonest reason to be here. Lower-casing a whole
   # URL changes no host (scheme, user info and path are dropped, "%XX"
   # reads either case), and most hosts are clean after it.
-  upper <- which(!wide & grepl("[A-Z]", x, perl = TRUE, useBytes = TRUE))
-  if (length(upper)) x[upper] <- lower_ascii(x[upper])
+  upper <- grepl("[A-Z]", x, perl = TRUE, useBytes = TRUE)
+  if (some_wide) upper[wide] <- FALSE
+  if (any(upper)) x[upper] <- lower_ascii(x[upper])
   host <- x
   # Only strings with a URL delimiter, whitespace or "%" need the URL steps.
   url <- which(grepl(paste0("[%", url_delimiters, "]"), x, perl = TRUE, useBytes = TRUE))
-  # Rows that are done: IPv6 literals, and hosts clean after the steps
-  # above. (Logical masks: set operations on positions sort and hash.)
+  # Rows that are done (IPv6 literals, and hosts clean after the steps
+  # above), and rows that the steps changed, which may be clean now.
+  # (Logical masks: set operations on positions sort and hash.)
   done <- logical(length(x))
+  changed <- upper
   v6 <- integer()
   if (length(url)) {
     u <- url_hosts(x[url], wide[url])
     h <- u$host
     done[url[u$clean]] <- TRUE
+    changed[url] <- TRUE
+    changed[url[u$clean]] <- FALSE
     six <- which(startsWith(h, "["))
     if (length(six)) {
       h[six] <- if (addresses) ipv6_host(substr(h[six], 2L, nchar(h[six]) - 1L)) else NA
       v6 <- url[six[!is.na(h[six])]]
       done[v6] <- TRUE
+      changed[v6] <- FALSE
     }
     pct <- which(grepl("%", h, fixed = TRUE, useBytes = TRUE))
     if (length(pct)) h[pct] <- percent_decode(h[pct])
@@ -103,10 +113,8 @@ read_hosts <- function(x, addresses = TRUE) {
   }
   # Hosts that are clean now need no other step; the others failed the
   # screen already, as do those still not ASCII.
-  changed <- logical(length(x))
-  changed[upper] <- TRUE
-  changed[url] <- TRUE
-  changed <- which(changed & !done & !wide)
+  changed[wide] <- FALSE
+  changed <- which(changed)
   if (length(changed)) {
     done[changed[grepl(clean_host, host[changed], perl = TRUE, useBytes = TRUE)]] <- TRUE
   }
