@@ -272,10 +272,10 @@ icu_ranges <- function(cut, keep) {
 # - `number`: whether the last label is a number (an IPv4 address or no
 #   host at all).
 uts46_names <- function(x) {
-  # The ideographic full stops map to ".", and separate labels as often as
-  # it does: they are read as dots before the names are cut into labels,
-  # which spares most names with one the second reading below. (Not where
-  # a byte-order mark starts the name, which stringi would drop.)
+  # The ideographic full stops map to "." and separate labels in East Asian
+  # input: they are read as dots before the names are cut into labels,
+  # which spares such names the second reading below. (Not where a
+  # byte-order mark starts the name, which stringi would drop.)
   ideo <- which(stringi::stri_detect_charclass(x, ideographic_stops) & !startsWith(x, "\ufeff"))
   if (length(ideo)) x[ideo] <- stringi::stri_replace_all_charclass(x[ideo], ideographic_stops, ".")
   labels <- strsplit(x, ".", fixed = TRUE)
