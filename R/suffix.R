@@ -319,6 +319,9 @@ mostly_repeats <- function(x, sample_size = 2e4, run = 16L) {
     D <- exp(log_D)
     D * -expm1(n / D * log1p(-f)) - d
   }
+  # Where every value is seen many times, D = d solves it, and rounding can
+  # put the lower end a hair above zero, which uniroot() refuses.
+  if (drawn(log(d)) >= 0) return(d <= n / 2)
   log_D <- stats::uniroot(drawn, c(log(d), log(d) + log(k) + 20), tol = 1e-3)$root
   exp(log_D) <= n / 2
 }

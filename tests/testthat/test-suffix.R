@@ -87,11 +87,18 @@ test_that("repeats are seen however the batch draws them", {
     # often, the rest distinct.
     few_hot = list(c(distinct, hosts[sample.int(2000, 4e4, replace = TRUE)])[sample.int(4.4e5)],
                    FALSE),
-    short = list(rep("a.example.com", 100), FALSE)
+    short = list(rep("a.example.com", 100), FALSE),
+    # A handful of hosts, each seen many times: the estimate's root sits
+    # at its lower end, where rounding once made it fail.
+    three_hosts = list(rep(hosts[1:3], 2e4), TRUE),
+    eleven_hosts = list(rep(hosts[1:11], length.out = 6e4), TRUE)
   )
   for (name in names(cases)) {
     expect_identical(vorn:::mostly_repeats(cases[[name]][[1]]), cases[[name]][[2]], label = name)
   }
+  expect_identical(registrable_domain(rep(c("a.example.com", "b.example.org"), 3e4),
+                                      matcher = bundled_matcher()),
+                   rep(c("example.com", "example.org"), 3e4))
 })
 
 test_that("distinct URLs of repeated hosts get the answers each host gets alone", {
