@@ -47,6 +47,12 @@ hosts <- function(x, addresses = TRUE) {
   out
 }
 
+# The labels of a clean host (below), as a pattern; `end` matches where
+# the host ends, so that a hex last label is seen. URLs share it.
+clean_labels <- function(end) {
+  paste0("(?:[a-z0-9_-]++\\.)*+(?!0x[0-9a-f]*+", end, ")[a-z0-9_-]++(?<![0-9])")
+}
+
 # Lower-case ASCII labels of letters, digits, '-' and '_' joined by single
 # dots, the last not a number (in decimal, or "0x" and hex digits): names
 # the steps keep as they are ("xn--" labels too: an all-ASCII name meets
@@ -56,7 +62,7 @@ hosts <- function(x, addresses = TRUE) {
 # decimal one (and, with it, the few names ending in a digit, which the
 # steps answer all the same). \z, since $ would also match before a final
 # newline.
-clean_host <- "\\A(?:[a-z0-9_-]++\\.)*+(?!0x[0-9a-f]*+\\z)[a-z0-9_-]++(?<![0-9])\\z"
+clean_host <- paste0("\\A", clean_labels("\\z"), "\\z")
 
 # A host (one trailing dot gone) with no forbidden code point and no empty
 # label. Possessive and anchored: one reading per name.

@@ -47,8 +47,7 @@ plain_url <- local({
 # read it.
 clean_url <- local({
   end <- "(?:[/\\\\?#]|\\z)"
-  paste0("\\A(?:https?|wss?|ftp)://\\K(?:[a-z0-9_-]++\\.)*+",
-         "(?!0x[0-9a-f]*+(?:", end, "|:))[a-z0-9_-]++(?<![0-9])",
+  paste0("\\A(?:https?|wss?|ftp)://\\K", clean_labels(paste0("(?:", end, "|:)")),
          "(?=", end, "|", port, end, ")")
 })
 
