@@ -7,26 +7,63 @@
 # Every step runs over the code points of all names at once: a name is a
 # run of rows in one long vector, a label a run within it.
 
-# The row of each code point in the mapping table and in the table of
-# character classes. Most code points are in the Basic Multilingual Plane,
-# where a table built on first use answers without a search.
-uts46_row <- function(cp) table_row(cp, "row_bmp", uts46$start)
-uts46_class_row <- function(cp) table_row(cp, "class_row_bmp", uts46$class_start)
-
-table_row <- function(cp, name, start) {
-  if (is.null(the[[name]])) the[[name]] <- findInterval(0:0xFFFF, start)
-  row <- the[[name]][cp + 1L]
+# What the steps need to know of each code point, as one integer: its
+# status in the mapping table (the low three bits, as `status_code`), the
+# character classes (a bit each, from `uts46_bit()`), and whether ICU's
+# NFC (the one the steps use) may change a string that holds it. Most code
+# points are in the Basic Multilingual Plane, where a table built on first
+# use answers without a search.
+uts46_info <- function(cp) {
+  if (is.null(the$info_bmp)) {
+    bmp <- 0:0xFFFF
+    # A string of code points whose NFC quick check is "yes" and whose
+    # combining class is 0 is in NFC. (Surrogates make no string.)
+    text <- intToUtf8(replace(bmp, bmp >= 0xD800 & bmp <= 0xDFFF, 0xFFFDL), multiple = TRUE)
+    nfc <- stringi::stri_detect_charclass(text, nfc_unsafe)
+    the$info_bmp <- info_of(bmp) + nfc_bit * nfc
+  }
+  info <- the$info_bmp[cp + 1L]
+  # Beyond it, every code point is taken as one NFC may change: few names
+  # hold them, and ICU is asked about those names as a whole.
   beyond <- which(cp > 0xFFFF)
-  if (length(beyond)) row[beyond] <- findInterval(cp[beyond], start)
-  row
+  if (length(beyond)) info[beyond] <- info_of(cp[beyond]) + nfc_bit
+  info
 }
 
-uts46_status <- function(cp) uts46$status[uts46_row(cp)]
+# Beyond the table, one search among the ranges where status or classes
+# change.
+info_of <- function(cp) {
+  if (is.null(the$info_ranges)) {
+    start <- sort(unique(c(uts46$start, uts46$class_start)))
+    the$info_ranges <- list(
+      start = start,
+      info = as.integer(uts46$status)[findInterval(start, uts46$start)] +
+        8L * uts46$class_bits[findInterval(start, uts46$class_start)]
+    )
+  }
+  the$info_ranges$info[findInterval(cp, the$info_ranges$start)]
+}
 
-# Bit positions of the character classes, in the order tools/unicode-data.js
-# writes them.
+nfc_unsafe <- "[[:^NFC_QC=Y:][:^ccc=0:]]"
+nfc_bit <- bitwShiftL(1L, 3L + 16L)
+
+status_code <- c(valid = 1L, mapped = 2L, deviation = 3L, ignored = 4L, disallowed = 5L)
+
+# The bit of a character class in uts46_info(), in the order
+# tools/unicode-data.js writes them.
 uts46_bit <- function(name) {
-  bitwShiftL(1L, match(name, uts46$class_names) - 1L)
+  bitwShiftL(1L, 2L + match(name, uts46$class_names))
+}
+
+has_class <- function(info, name) bitwAnd(info, uts46_bit(name)) != 0L
+
+# The row of code points in the mapping table, for the mapped ones.
+uts46_row <- function(cp) {
+  if (is.null(the$row_bmp)) the$row_bmp <- findInterval(0:0xFFFF, uts46$start)
+  row <- the$row_bmp[cp + 1L]
+  beyond <- which(cp > 0xFFFF)
+  if (length(beyond)) row[beyond] <- findInterval(cp[beyond], uts46$start)
+  row
 }
 
 # The code points of strings `x` (UTF-8) as one vector, with the string
@@ -46,44 +83,138 @@ from_code_points <- function(cp, owner, n) {
   stringi::stri_enc_fromutf32(split(cp, groups))
 }
 
-# Step 1 and 2 of the processing: each code point mapped by its status
-# (ignored ones dropped, mapped ones replaced, deviations kept), then NFC.
-# NA where a name holds a disallowed code point.
+# Step 1 and 2 of the processing for labels `x` (UTF-8): each code point
+# mapped by its status (ignored ones dropped, mapped ones replaced,
+# deviations kept), then NFC. `text`: the labels so made, NA where one
+# holds a disallowed code point; `cp`, `owner` and `info`: their code
+# points, with the label of each, in one run a label (not in order of
+# labels) and uts46_info(), for the checks that follow.
 uts46_map <- function(x) {
+  n <- length(x)
   p <- code_points(x)
-  row <- uts46_row(p$cp)
-  status <- as.integer(uts46$status[row])
-  bad <- unique(p$owner[status == status_code[["disallowed"]]])
+  cp <- p$cp
+  owner <- p$owner
+  info <- uts46_info(cp)
+  status <- bitwAnd(info, 7L)
+  bad <- tabulate(owner[status == status_code[["disallowed"]]], n) > 0L
   change <- status == status_code[["mapped"]] | status == status_code[["ignored"]]
-  touched <- unique(p$owner[change])
-  out <- x
+  touched <- which(tabulate(owner[change], n) > 0L & !bad)
+  text <- x
   if (length(touched)) {
-    keep <- member(p$owner, touched, length(x))
-    cp <- p$cp[keep]
-    owner <- p$owner[keep]
-    row <- row[keep]
-    change <- change[keep]
+    row <- uts46_row(cp[change])
     size <- rep.int(1L, length(cp))
-    size[change] <- uts46$to_size[row[change]]
+    size[change] <- uts46$to_size[row]
     at <- rep.int(seq_along(cp), size)
-    new <- cp[at]
     swap <- change[at]
-    new[swap] <- uts46$to[uts46$to_first[row[at[swap]]] + sequence(size[change]) - 1L]
-    slot <- match(owner[at], touched)
-    out[touched] <- from_code_points(new, slot, length(touched))
+    cp <- cp[at]
+    cp[swap] <- uts46$to[rep.int(uts46$to_first[row], size[change]) +
+                           sequence(size[change]) - 1L]
+    owner <- owner[at]
+    info <- info[at]
+    info[swap] <- uts46_info(cp[swap])
+    keep <- member(owner, touched, n)
+    text[touched] <- from_code_points(cp[keep], match(owner[keep], touched), length(touched))
   }
-  out[bad] <- NA_character_
-  todo <- which(!stringi::stri_trans_isnfc(out))
-  if (length(todo)) out[todo] <- stringi::stri_trans_nfc(out[todo])
-  out
+  # Only labels with a code point that NFC may change are looked at; those
+  # it changes are read again.
+  maybe <- which(tabulate(owner[bitwAnd(info, nfc_bit) != 0L], n) > 0L & !bad)
+  if (length(maybe)) {
+    nfc <- maybe[!stringi::stri_trans_isnfc(text[maybe])]
+    if (length(nfc)) {
+      text[nfc] <- stringi::stri_trans_nfc(text[nfc])
+      keep <- !member(owner, nfc, n)
+      q <- code_points(text[nfc])
+      cp <- c(cp[keep], q$cp)
+      owner <- c(owner[keep], nfc[q$owner])
+      info <- c(info[keep], uts46_info(q$cp))
+    }
+  }
+  text[bad] <- NA_character_
+  list(text = text, cp = cp, owner = owner, info = info)
 }
 
-status_code <- c(valid = 1L, mapped = 2L, deviation = 3L, ignored = 4L, disallowed = 5L)
+# Which labels fail the validity criteria of UTS #46 that code points
+# decide (labels `label`, 1..n, of code points with uts46_info() `info`,
+# in one run a label): a code point neither valid nor a deviation, a
+# combining mark first, or a joiner out of its contexts. `rtl`: which
+# labels hold a right-to-left character, which makes their names' labels
+# keep the bidi rule. (NFC and "xn--" are the callers'.)
+uts46_label_checks <- function(cp, label, info, n) {
+  status <- bitwAnd(info, 7L)
+  len <- length(cp)
+  first <- c(TRUE, label[-1L] != label[-len])
+  wrong <- (status != status_code[["valid"]] & status != status_code[["deviation"]]) |
+    (first & has_class(info, "mark"))
+  bad <- tabulate(label[wrong], n) > 0L
+  joined <- which(tabulate(label[cp == 0x200CL | cp == 0x200DL], n) > 0L)
+  if (length(joined)) {
+    keep <- member(label, joined, n)
+    bad[joined] <- bad[joined] | !joiners_ok(cp[keep], label[keep], info[keep], n)[joined]
+  }
+  list(bad = bad, rtl = tabulate(label[has_class(info, "bidi_domain")], n) > 0L)
+}
 
-# Whether names (mapped, labels in Unicode form, no empty label) pass the
-# validity criteria of UTS #46: every code point valid (or a deviation),
-# NFC, no label that starts with "xn--" or with a combining mark, joiners
-# only in their contexts (RFC 5892 A.1, A.2), and, in a name that holds a
+# Whether the joiners of labels keep their contexts (RFC 5892, A.1 and
+# A.2): ZWJ only after a virama; ZWNJ after a virama, or between a left-
+# or dual-joining and a right- or dual-joining letter with only
+# transparent ones between. Arguments as for uts46_label_checks().
+joiners_ok <- function(cp, label, info, n) {
+  len <- length(cp)
+  at <- seq_len(len)
+  first <- c(TRUE, label[-1L] != label[-len])
+  after_virama <- c(FALSE, has_class(info, "virama")[-len]) & !first
+  bad <- label[cp == 0x200DL & !after_virama]
+  zwnj <- which(cp == 0x200CL & !after_virama)
+  if (length(zwnj)) {
+    solid <- !has_class(info, "join_transparent")
+    before <- cummax(at * solid)
+    after <- rev(cummin(rev(at + (!solid) * (len + 1L - at))))
+    l <- before[pmax(zwnj - 1L, 1L)]
+    r <- after[pmin(zwnj + 1L, len)]
+    left_ok <- zwnj > 1L & l > 0L & label[pmax(l, 1L)] == label[zwnj] &
+      has_class(info, "join_left")[pmax(l, 1L)]
+    right_ok <- zwnj < len & r <= len & label[pmin(r, len)] == label[zwnj] &
+      has_class(info, "join_right")[pmin(r, len)]
+    bad <- c(bad, label[zwnj[!(left_ok & right_ok)]])
+  }
+  tabulate(bad, n) == 0L
+}
+
+# Whether labels keep the bidi rule (RFC 5893, rules 1 to 6) as labels of
+# a name with a right-to-left character. Arguments as for
+# uts46_label_checks(); a label with no code points is FALSE.
+bidi_ok <- function(label, info, n) {
+  len <- length(label)
+  at <- seq_len(len)
+  first <- c(TRUE, label[-1L] != label[-len])
+  last <- which(c(label[-1L] != label[-len], TRUE))
+  start <- which(first)
+  rtl <- ltr <- logical(n)
+  rtl[label[start]] <- has_class(info[start], "rtl")
+  ltr[label[start]] <- has_class(info[start], "ltr")
+  any_in <- function(cond) tabulate(label[cond], n) > 0L
+  # Whether the last code point that is not a nonspacing mark, per label,
+  # is of class `end`.
+  ends_in <- function(nsm, end) {
+    idx <- cummax(at * !has_class(info, nsm))
+    found <- idx[last]
+    found[found > 0L & label[pmax(found, 1L)] != label[last]] <- 0L
+    ok <- logical(n)
+    found <- found[found > 0L]
+    ok[label[found]] <- has_class(info[found], end)
+    ok
+  }
+  wrong <- (!rtl & !ltr) |
+    (rtl & (any_in(!has_class(info, "in_rtl")) | !ends_in("rtl_nsm", "rtl_end") |
+              (any_in(has_class(info, "en")) & any_in(has_class(info, "an"))))) |
+    (ltr & (any_in(!has_class(info, "in_ltr")) | !ends_in("ltr_nsm", "ltr_end")))
+  !wrong
+}
+
+# Whether names (mapped, labels in Unicode form) pass the validity
+# criteria of UTS #46: every code point valid (or a deviation), NFC, no
+# label that starts with "xn--" or with a combining mark, joiners only in
+# their contexts (RFC 5892 A.1, A.2), and, in a name that holds a
 # right-to-left character, every label keeping the bidi rule (RFC 5893;
 # `bidi = FALSE` leaves that out, `every = TRUE` applies it to every name).
 # Attribute "bidi": which names hold such a character.
@@ -95,80 +226,25 @@ uts46_valid <- function(x, bidi = TRUE, every = FALSE) {
   rows <- which(ok)
   if (!length(rows)) return(ok)
   p <- code_points(x[rows])
-  cp <- p$cp
-  owner <- p$owner
-  n <- length(cp)
-  if (!n) return(ok)
-  status <- as.integer(uts46_status(cp))
-  bits <- uts46$class_bits[uts46_class_row(cp)]
-  has <- function(name) bitwAnd(bits, uts46_bit(name)) != 0L
-  dot <- cp == 46L
-  new_name <- c(TRUE, owner[-1L] != owner[-n])
-  first <- !dot & (new_name | c(FALSE, dot[-n]))
-  last <- !dot & (c(owner[-1L] != owner[-n], TRUE) | c(dot[-1L], FALSE))
-  label <- cumsum(first)
-  label[dot] <- 0L
-  bad <- owner[status != status_code[["valid"]] & status != status_code[["deviation"]]]
-  bad <- c(bad, owner[first & has("mark")])
-
-  # Joiners: ZWJ only after a virama; ZWNJ after a virama, or between a
-  # left- or dual-joining and a right- or dual-joining letter with only
-  # transparent ones between.
-  seq_n <- seq_len(n)
-  virama_before <- c(FALSE, has("virama")[-n]) & !first
-  zwj <- which(cp == 0x200DL & !virama_before)
-  bad <- c(bad, owner[zwj])
-  zwnj <- which(cp == 0x200CL & !virama_before)
-  if (length(zwnj)) {
-    solid <- !has("join_transparent") | dot
-    before <- cummax(ifelse(solid, seq_n, 0L))
-    after <- rev(cummin(rev(ifelse(solid, seq_n, n + 1L))))
-    l <- before[pmax(zwnj - 1L, 1L)]
-    r <- after[pmin(zwnj + 1L, n)]
-    left_ok <- zwnj > 1L & l > 0L & label[pmax(l, 1L)] == label[zwnj] &
-      has("join_left")[pmax(l, 1L)]
-    right_ok <- zwnj < n & r <= n & label[pmin(r, n)] == label[zwnj] &
-      has("join_right")[pmin(r, n)]
-    bad <- c(bad, owner[zwnj[!(left_ok & right_ok)]])
-  }
-
-  # The bidi rule, on every label of a name with a right-to-left character.
-  bidi_names <- unique(owner[has("bidi_domain")])
+  len <- length(p$cp)
+  if (!len) return(ok)
+  # Labels are the runs between dots.
+  dot <- p$cp == 46L
+  first <- !dot & (c(TRUE, p$owner[-1L] != p$owner[-len]) | c(FALSE, dot[-len]))
+  label <- cumsum(first)[!dot]
+  name <- p$owner[first]
+  cp <- p$cp[!dot]
+  info <- uts46_info(cp)
+  nl <- length(name)
+  checks <- uts46_label_checks(cp, label, info, nl)
+  bad <- name[checks$bad]
+  bidi_names <- unique(name[checks$rtl])
   attr(ok, "bidi")[rows[bidi_names]] <- TRUE
   if (every) bidi_names <- seq_along(rows)
   if (bidi && length(bidi_names)) {
-    bidi <- bidi_names
-    in_bidi <- member(owner, bidi, length(rows)) & !dot
-    nl <- max(label)
-    any_in <- function(cond) tabulate(label[in_bidi & cond], nl) > 0L
-    start <- which(first & in_bidi)
-    rtl <- logical(nl)
-    rtl[label[start]] <- has("rtl")[start]
-    ltr <- logical(nl)
-    ltr[label[start]] <- has("ltr")[start]
-    # The last code point that is not a nonspacing mark, per label.
-    last_solid <- function(nsm) {
-      idx <- cummax(ifelse(!nsm & !dot, seq_n, 0L))
-      end <- which(last & in_bidi)
-      at <- idx[end]
-      found <- at > 0L & label[pmax(at, 1L)] == label[end]
-      out <- integer(nl)
-      out[label[end[found]]] <- at[found]
-      out
-    }
-    ends_rtl <- last_solid(has("rtl_nsm"))
-    ends_ltr <- last_solid(has("ltr_nsm"))
-    end_ok <- function(at, name) {
-      ok <- at > 0L
-      ok[ok] <- has(name)[at[ok]]
-      ok
-    }
-    wrong <- (!rtl & !ltr) |
-      (rtl & (any_in(!has("in_rtl")) | !end_ok(ends_rtl, "rtl_end") |
-                (any_in(has("en")) & any_in(has("an"))))) |
-      (ltr & (any_in(!has("in_ltr")) | !end_ok(ends_ltr, "ltr_end")))
-    labels_of <- which(in_bidi & first)
-    bad <- c(bad, owner[labels_of[wrong[label[labels_of]]]])
+    of <- member(name, bidi_names, length(rows))
+    keep <- of[label]
+    bad <- c(bad, name[of & !bidi_ok(label[keep], info[keep], nl)])
   }
   ok[rows[unique(bad)]] <- FALSE
   ok
@@ -196,6 +272,9 @@ uts46_kept <- function(x) {
   keep[rows] <- grepl(kept_labels, x[rows], perl = TRUE, useBytes = TRUE)
   rows <- which(unsafe & !bom)
   if (!length(rows)) return(keep)
+  # Names with a code point neither of them may hold are most of the rest.
+  rows <- rows[!stringi::stri_detect_charclass(x[rows], sets$unkept)]
+  if (!length(rows)) return(keep)
   y <- x[rows]
   marked <- !stringi::stri_detect_charclass(y, sets$unsafe_but_marks)
   m <- which(marked)
@@ -221,6 +300,8 @@ kept_labels <- paste0("\\A(?:(?!xn--)[^.]++\\.)*+",
 # - `unsafe_but_marks`, the same but for valid marks (none of which is
 #   right-to-left), and `mark_first`, an ICU pattern for a label that
 #   starts with one;
+# - `unkept`, the same but for those marks and the right-to-left letters
+#   below: a name with one of these is kept by neither pattern;
 # - `rtl_name`, an ICU pattern for names of labels that are right-to-left
 #   letters alone or ASCII that starts with a letter and ends with a letter
 #   or digit, with no "xn--" label.
@@ -228,21 +309,22 @@ code_point_sets <- function() {
   if (is.null(the$code_point_sets)) {
     cut <- sort(unique(c(uts46$start, uts46$class_start, 128L, 0x200CL, 0x200EL)))
     status <- uts46$status[findInterval(cut, uts46$start)]
-    bits <- uts46$class_bits[findInterval(cut, uts46$class_start)]
-    has <- function(name) bitwAnd(bits, uts46_bit(name)) != 0L
+    info <- 8L * uts46$class_bits[findInterval(cut, uts46$class_start)]
+    has <- function(name) has_class(info, name)
     safe <- status %in% c("valid", "deviation") & !has("mark") & !has("bidi_domain") &
       cut >= 128L & !(cut >= 0x200CL & cut < 0x200EL)
     marks <- status == "valid" & has("mark") & !has("bidi_domain") & !has("virama")
     rtl <- status == "valid" & has("rtl") & !has("mark") & !has("en") & !has("an") &
       !has("virama")
-    nfc_unsafe <- "[:^NFC_QC=Y:][:^ccc=0:]"
-    letters <- paste0("[[", icu_ranges(cut, rtl), "]--[", nfc_unsafe, "]]")
+    letters <- paste0("[[", icu_ranges(cut, rtl), "]--", nfc_unsafe, "]")
     ascii <- "(?!xn--)[a-z](?:[a-z0-9_\\-]*[a-z0-9])?"
     label <- paste0("(?:", ascii, "|", letters, "+)")
     the$code_point_sets <- list(
       unsafe = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe), "]", nfc_unsafe, "]"),
       unsafe_but_marks = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe | marks), "]",
                                 nfc_unsafe, "]"),
+      unkept = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe | marks | rtl), "]",
+                      nfc_unsafe, "]"),
       mark_first = paste0("(?:\\A|\\.)[", icu_ranges(cut, marks), "]"),
       rtl_name = paste0("\\A", label, "(?:\\.", label, ")*\\z")
     )
@@ -288,7 +370,10 @@ uts46_names <- function(x) {
   mapped <- d
   upper <- which(!wide & grepl("[A-Z]", d, perl = TRUE, useBytes = TRUE))
   mapped[upper] <- lower_ascii(d[upper])
-  if (any(wide)) mapped[wide] <- uts46_map(d[wide])
+  if (any(wide)) {
+    m <- uts46_map(d[wide])
+    mapped[wide] <- m$text
+  }
 
   # A label the mapping cut in two (such as U+2488, "1."): its name is read
   # again, joined; the mapping changes nothing the second time.
@@ -317,23 +402,45 @@ uts46_names <- function(x) {
     return(y)
   }
 
+  nd <- length(d)
   bad <- is.na(mapped) |
     grepl(paste0("[", host_forbidden, "]"), mapped, perl = TRUE, useBytes = TRUE)
-  # "xn--" labels must decode to a valid non-ASCII label.
+  # "xn--" labels must decode to a valid non-ASCII label, in NFC.
   form <- mapped
   ace <- which(!bad & startsWith(mapped, "xn--"))
   if (length(ace)) {
     decoded <- ace_decode(mapped[ace])
     fails <- is.na(decoded)
+    fails[!fails] <- !stringi::stri_trans_isnfc(decoded[!fails]) |
+      startsWith(decoded[!fails], "xn--")
     bad[ace[fails]] <- TRUE
     form[ace[!fails]] <- decoded[!fails]
   }
-  bidi <- logical(length(d))
-  look <- which(!bad & has_non_ascii(form))
-  if (length(look)) {
-    ok <- uts46_valid(form[look], bidi = FALSE)
-    bad[look[!ok]] <- TRUE
-    bidi[look] <- attr(ok, "bidi")
+  # The checks on code points, for labels in Unicode form: a mapped one
+  # from the code points the mapping left, a decoded one read anew.
+  bidi <- logical(nd)
+  look <- !bad & has_non_ascii(form)
+  if (any(look)) {
+    from_map <- look & wide
+    from_map[ace] <- FALSE
+    cp <- label <- info <- integer()
+    if (any(from_map)) {
+      of <- which(wide)[m$owner]
+      keep <- from_map[of]
+      cp <- m$cp[keep]
+      label <- of[keep]
+      info <- m$info[keep]
+    }
+    read <- which(look & !from_map)
+    if (length(read)) {
+      q <- code_points(form[read])
+      cp <- c(cp, q$cp)
+      label <- c(label, read[q$owner])
+      info <- c(info, uts46_info(q$cp))
+    }
+    checks <- uts46_label_checks(cp, label, info, nd)
+    bad <- bad | checks$bad
+    bidi <- checks$rtl
   }
 
   n <- length(x)
@@ -348,9 +455,10 @@ uts46_names <- function(x) {
   empty[dot_end] <- FALSE
   refused <- size == 0L | tabulate(owner[bad[at] | empty], n) > 0L
   host <- x
-  changed <- which(!refused & tabulate(owner[mapped[at] != flat], n) > 0L)
-  # strsplit() left out one trailing empty label: the trailing dot goes.
-  changed <- sort(union(changed, which(!refused & endsWith(x, "."))))
+  # (And where strsplit() left out one trailing empty label, the trailing
+  # dot goes.)
+  changed <- which(!refused &
+                     (tabulate(owner[mapped[at] != flat], n) > 0L | endsWith(x, ".")))
   if (length(dot_end)) {
     flat <- flat[-dot_end]
     owner <- owner[-dot_end]
@@ -374,30 +482,31 @@ uts46_names <- function(x) {
   whole <- which(!refused & tabulate(owner[bidi[at]], n) > 0L)
   if (length(whole)) {
     of_whole <- which(member(owner, whole, n))
-    labels <- unique(form[at[of_whole]])
-    wrong <- labels[!bidi_labels_ok(labels)]
-    fails <- unique(owner[of_whole[form[at[of_whole]] %in% wrong]])
+    labels <- unique(at[of_whole])
+    ok <- logical(nd)
+    plain <- !has_non_ascii(form[labels])
+    ok[labels[plain]] <- ascii_bidi_ok(form[labels[plain]])
+    labels <- labels[!plain]
+    if (length(labels)) {
+      keep <- member(label, labels, nd)
+      ok[labels] <- bidi_ok(label[keep], info[keep], nd)[labels]
+    }
+    fails <- unique(owner[of_whole[!ok[at[of_whole]]]])
     host[fails] <- key[fails] <- NA_character_
   }
   number <- logical(n)
   has <- size > 0L
-  number[has] <- grepl("\\A(?:[0-9]++|0x[0-9a-f]*+)\\z", mapped[at[last[has]]], perl = TRUE)
+  number[has] <- grepl("\\A(?:[0-9]++|0x[0-9a-f]*+)\\z", mapped[at[last[has]]], perl = TRUE,
+                       useBytes = TRUE)
   list(host = host, key = key, number = number & !is.na(host))
 }
 
-# Whether labels (valid, mapped, in Unicode form) pass UTS #46's checks
-# with the bidi rule, as in a name with a right-to-left character. An
-# ASCII label of printable characters needs no code points read: all of
-# them may stand in a left-to-right label, which must start with a letter
-# and end with a letter or digit (RFC 5893, rules 1, 5 and 6).
-bidi_labels_ok <- function(labels) {
-  ok <- logical(length(labels))
-  printable <- !grepl("[^!-~]", labels, perl = TRUE, useBytes = TRUE)
-  ok[printable] <- grepl("\\A[A-Za-z](?:[!-~]*+(?<=[A-Za-z0-9]))?\\z", labels[printable],
-                         perl = TRUE, useBytes = TRUE)
-  rest <- which(!printable)
-  if (length(rest)) ok[rest] <- uts46_valid(labels[rest], every = TRUE)
-  ok
+# Whether ASCII labels of printable characters keep the bidi rule in a
+# name with a right-to-left character. No code points need be read: all
+# of them may stand in a left-to-right label, which must start with a
+# letter and end with a letter or digit (RFC 5893, rules 1, 5 and 6).
+ascii_bidi_ok <- function(labels) {
+  grepl("\\A[A-Za-z](?:[!-~]*+(?<=[A-Za-z0-9]))?\\z", labels, perl = TRUE, useBytes = TRUE)
 }
 
 ideographic_stops <- "[\\u3002\\uff0e\\uff61]"

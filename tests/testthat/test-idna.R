@@ -144,7 +144,7 @@ test_that("ASCII labels of right-to-left names keep the bidi rule as code points
   labels <- unique(c(vapply(sample(4, 5000, replace = TRUE), function(n) {
     paste(sample(c(printable, letters, 0:9), n, replace = TRUE), collapse = "")
   }, ""), "a", "0", "a-", "a0", "-a", "a-b", "a_", "ab!", "a!b"))
-  ok <- bidi_labels_ok(labels)
+  ok <- ascii_bidi_ok(labels)
   expect_gt(sum(ok), 500)
   expect_gt(sum(!ok), 500)
   expect_identical(ok, as.vector(uts46_valid(labels, every = TRUE)))
