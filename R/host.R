@@ -29,9 +29,13 @@ host_forbidden <- " \\x00-\\x1f\\x7f#%/:<>?@\\[\\\\\\]^|"
 # NA for IP addresses as for invalid hosts: addresses are then not read
 # (writing each in its standard form costs several times a plain name), and
 # their `host` is NA.
-hosts <- function(x, addresses = TRUE) {
+# `ascii`: TRUE to have `ascii` too, the rows whose host is not ASCII
+# (`rows`) and that host in ASCII form (`text`), written while the labels
+# are at hand.
+hosts <- function(x, addresses = TRUE, ascii = FALSE) {
   out <- list(host = x, ip = integer(), wide = integer(),
-              recast = list(rows = integer(), key = character()))
+              recast = list(rows = integer(), key = character()),
+              ascii = list(rows = integer(), text = character()))
   # Most input is clean already (see clean_host): one anchored pattern
   # finds the rest, and only those take the steps.
   todo <- grep(clean_host, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
@@ -39,11 +43,12 @@ hosts <- function(x, addresses = TRUE) {
   # URL batches hold no clean name: every full-length copy avoided is
   # garbage collection time saved.
   every <- length(todo) == length(x)
-  r <- read_hosts(if (every) x else x[todo], addresses)
+  r <- read_hosts(if (every) x else x[todo], addresses, ascii)
   if (every) out$host <- r$host else out$host[todo] <- r$host
   out$ip <- todo[r$ip]
   out$wide <- todo[r$wide]
   out$recast <- list(rows = todo[r$recast$rows], key = r$recast$key)
+  out$ascii <- list(rows = todo[r$ascii$rows], text = r$ascii$text)
   out
 }
 
@@ -72,7 +77,7 @@ valid_host <- paste0("\\A[^.", host_forbidden, "]++(?:\\.[^.", host_forbidden, "
 ace_label <- "(?:\\A|\\.)xn--"
 
 # The steps for names that failed clean_host; positions are into `x`.
-read_hosts <- function(x, addresses = TRUE) {
+read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
   # (Full-length temporaries are few: each costs collection time.)
   wide <- has_non_ascii(x)
   some_wide <- any(wide)
@@ -129,19 +134,23 @@ read_hosts <- function(x, addresses = TRUE) {
   name <- which(!done)
   every <- length(name) == length(x)
   r <- read_names(if (every) host else host[name], screened = TRUE, addresses,
-                  wide = if (every) wide else wide[name])
+                  wide = if (every) wide else wide[name], ascii = ascii)
   if (every) host <- r$host else host[name] <- r$host
   list(host = host, ip = sort(c(v6, name[r$ip])), wide = name[r$wide],
-       recast = list(rows = name[r$recast$rows], key = r$recast$key))
+       recast = list(rows = name[r$recast$rows], key = r$recast$key),
+       ascii = list(rows = name[r$ascii$rows], text = r$ascii$text))
 }
 
 # Steps 5 to 7 for hosts `x` (UTF-8, percent-decoded; NA allowed; `wide`:
 # which are not ASCII). Rule keys take them too, so that every key meets
 # the names it is for.
 # `screened`: no name of `x` passes clean_host (read_hosts() has looked).
-# `addresses`: as for hosts(). `wide`: has_non_ascii(x), when known.
-read_names <- function(x, screened = FALSE, addresses = TRUE, wide = has_non_ascii(x)) {
+# `addresses`, `ascii`: as for hosts(). `wide`: has_non_ascii(x), when
+# known.
+read_names <- function(x, screened = FALSE, addresses = TRUE, wide = has_non_ascii(x),
+                       ascii = FALSE) {
   recast <- list(rows = integer(), key = character())
+  in_ascii <- list(rows = integer(), text = character())
   number <- logical(length(x))
   quads <- integer()
   w <- which(wide)
@@ -183,24 +192,34 @@ read_names <- function(x, screened = FALSE, addresses = TRUE, wide = has_non_asc
   }
   if (length(w)) {
     kept <- uts46_kept(x[w])
-    if (any(kept)) w <- w[!kept]
+    if (any(kept)) {
+      if (ascii) in_ascii <- list(rows = w[kept], text = ascii_labels(x[w[kept]]))
+      w <- w[!kept]
+    }
   }
   if (length(w)) {
-    u <- uts46_names(x[w])
+    u <- uts46_names(x[w], ascii)
     x[w] <- u$host
     number[w] <- u$number
     diff <- which(!is.na(u$host) & u$key != u$host)
     recast <- list(rows = w[diff], key = u$key[diff])
+    if (ascii) {
+      to <- which(!is.na(u$ascii))
+      in_ascii <- list(rows = c(in_ascii$rows, w[to]), text = c(in_ascii$text, u$ascii[to]))
+    }
   }
   ip <- which(number)
   if (length(ip)) {
     # Only ASCII names were looked at; a mapped one may be plain too.
     x[ip] <- if (addresses) ipv4_host(x[ip], if (!length(w)) ip %in% quads) else NA
     ip <- ip[!is.na(x[ip])]
-    keep <- !recast$rows %in% which(number)
+    keep <- !number[recast$rows]
     recast <- list(rows = recast$rows[keep], key = recast$key[keep])
+    keep <- !number[in_ascii$rows]
+    in_ascii <- list(rows = in_ascii$rows[keep], text = in_ascii$text[keep])
   }
-  list(host = x, ip = ip, wide = which(wide & !is.na(x) & !number), recast = recast)
+  list(host = x, ip = ip, wide = which(wide & !is.na(x) & !number), recast = recast,
+       ascii = in_ascii)
 }
 
 # All-ASCII names in their matching form: each "xn--" label that decodes

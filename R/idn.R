@@ -29,10 +29,9 @@
 #' table(domain_to_unicode(sites))
 domain_to_ascii <- function(x) {
   idn_form(x, function(h) {
-    wide <- which(has_non_ascii(h$host))
-    if (length(wide)) h$host[wide] <- ascii_labels(h$host[wide])
+    h$host[h$ascii$rows] <- h$ascii$text
     h$host
-  })
+  }, ascii = TRUE)
 }
 
 #' @rdname domain_to_ascii
@@ -46,11 +45,13 @@ domain_to_unicode <- function(x) {
   })
 }
 
-# `form` of the hosts of `x`, each distinct input answered once.
-idn_form <- function(x, form) {
+# `form` of the hosts of `x`, each distinct input answered once; `ascii`:
+# as for hosts().
+idn_form <- function(x, form, ascii = FALSE) {
   keep_names <- names(x)
   inputs <- distinct_inputs(x)
-  out <- by_chunks(inputs$values, length(x), "Reading host names", function(v) form(hosts(v)))
+  out <- by_chunks(inputs$values, length(x), "Reading host names",
+                   function(v) form(hosts(v, ascii = ascii)))
   if (!is.null(inputs$index)) out <- out[inputs$index]
   names(out) <- keep_names
   out

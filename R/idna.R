@@ -352,8 +352,10 @@ icu_ranges <- function(cut, keep) {
 #   domain code point or an empty label;
 # - `key`: the matching form, every "xn--" label decoded;
 # - `number`: whether the last label is a number (an IPv4 address or no
-#   host at all).
-uts46_names <- function(x) {
+#   host at all);
+# - `ascii` (when asked for): `host` in ASCII form where it is not ASCII,
+#   else NA.
+uts46_names <- function(x, ascii = FALSE) {
   # The ideographic full stops map to "." and separate labels in East Asian
   # input: they are read as dots before the names are cut into labels,
   # which spares such names the second reading below. (Not where a
@@ -385,20 +387,16 @@ uts46_names <- function(x) {
     joined[again %in% owner[is.na(mapped[at])]] <- NA_character_
     rest <- which(!is.na(joined))
     y <- list(host = rep(NA_character_, length(x)), key = rep(NA_character_, length(x)),
-              number = logical(length(x)))
-    if (length(rest)) {
-      r <- uts46_names(joined[rest])
-      y$host[again[rest]] <- r$host
-      y$key[again[rest]] <- r$key
-      y$number[again[rest]] <- r$number
+              number = logical(length(x)), ascii = rep(NA_character_, length(x)))
+    put <- function(rows, r) {
+      for (part in names(r)) y[[part]][rows] <<- r[[part]]
     }
+    if (length(rest)) put(again[rest], uts46_names(joined[rest], ascii))
     if (length(again) < length(x)) {
       others <- which(!member(seq_along(x), again, length(x)))
-      r <- uts46_names(x[others])
-      y$host[others] <- r$host
-      y$key[others] <- r$key
-      y$number[others] <- r$number
+      put(others, uts46_names(x[others], ascii))
     }
+    if (!ascii) y$ascii <- NULL
     return(y)
   }
 
@@ -498,7 +496,20 @@ uts46_names <- function(x) {
   has <- size > 0L
   number[has] <- grepl("\\A(?:[0-9]++|0x[0-9a-f]*+)\\z", mapped[at[last[has]]], perl = TRUE,
                        useBytes = TRUE)
-  list(host = host, key = key, number = number & !is.na(host))
+  out <- list(host = host, key = key, number = number & !is.na(host))
+  if (ascii) {
+    # Each distinct label that is not ASCII is encoded once.
+    out$ascii <- rep(NA_character_, n)
+    wide <- has_non_ascii(mapped)
+    names_of <- which(!is.na(host) & tabulate(owner[wide[at]], n) > 0L)
+    if (length(names_of)) {
+      keep <- member(owner, names_of, n)
+      encode <- which(member(seq_len(nd), at[keep], nd) & wide)
+      mapped[encode] <- paste0("xn--", puny_encode_all(mapped[encode]))
+      out$ascii[names_of] <- join_labels(mapped[at[keep]], owner[keep], names_of)
+    }
+  }
+  out
 }
 
 # Whether ASCII labels of printable characters keep the bidi rule in a
