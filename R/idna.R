@@ -67,13 +67,22 @@ uts46_row <- function(cp) {
 }
 
 # The code points of strings `x` (UTF-8) as one vector, with the string
-# each belongs to. (Through iconv() rather than stringi, which would skip a
-# byte-order mark at the start of a string, and faster.)
+# each belongs to. (stringi passes over a byte-order mark that starts a
+# string, one only: it is put back.)
 code_points <- function(x) {
-  bytes <- iconv(x, "UTF-8", "UTF-32BE", toRaw = TRUE)
-  flat <- unlist(bytes, use.names = FALSE)
-  cp <- readBin(flat, "integer", length(flat) %/% 4L, size = 4L, endian = "big")
-  list(cp = cp, owner = rep.int(seq_along(x), lengths(bytes) %/% 4L))
+  points <- stringi::stri_enc_toutf32(x)
+  size <- lengths(points)
+  cp <- unlist(points, use.names = FALSE)
+  bom <- which(startsWith(x, "\ufeff"))
+  if (length(bom)) {
+    size[bom] <- size[bom] + 1L
+    mark <- logical(sum(size))
+    mark[(cumsum(size) - size + 1L)[bom]] <- TRUE
+    all <- rep.int(0xFEFFL, length(mark))
+    all[!mark] <- cp
+    cp <- all
+  }
+  list(cp = cp, owner = rep.int(seq_along(x), size))
 }
 
 # Strings from code points `cp` of strings 1..n (`owner`); "" for a string
@@ -83,12 +92,13 @@ from_code_points <- function(cp, owner, n) {
   stringi::stri_enc_fromutf32(split(cp, groups))
 }
 
-# Step 1 and 2 of the processing for labels `x` (UTF-8): each code point
+# Step 1 and 2 of the processing for names `x` (UTF-8): each code point
 # mapped by its status (ignored ones dropped, mapped ones replaced,
-# deviations kept), then NFC. `text`: the labels so made, NA where one
-# holds a disallowed code point; `cp`, `owner` and `info`: their code
-# points, with the label of each, in one run a label (not in order of
-# labels) and uts46_info(), for the checks that follow.
+# deviations kept), then NFC; and vorn's first step, one trailing dot
+# dropped. The names so made as code points, in order of names: `cp`,
+# with the name of each (`owner`) and its uts46_info(); `changed`: which
+# names the steps changed, and `text` (NA for the others): those names as
+# text; `bad`: which hold a disallowed code point.
 uts46_map <- function(x) {
   n <- length(x)
   p <- code_points(x)
@@ -98,9 +108,8 @@ uts46_map <- function(x) {
   status <- bitwAnd(info, 7L)
   bad <- tabulate(owner[status == status_code[["disallowed"]]], n) > 0L
   change <- status == status_code[["mapped"]] | status == status_code[["ignored"]]
-  touched <- which(tabulate(owner[change], n) > 0L & !bad)
-  text <- x
-  if (length(touched)) {
+  changed <- tabulate(owner[change], n) > 0L
+  if (any(change)) {
     row <- uts46_row(cp[change])
     size <- rep.int(1L, length(cp))
     size[change] <- uts46$to_size[row]
@@ -112,25 +121,41 @@ uts46_map <- function(x) {
     owner <- owner[at]
     info <- info[at]
     info[swap] <- uts46_info(cp[swap])
-    keep <- member(owner, touched, n)
-    text[touched] <- from_code_points(cp[keep], match(owner[keep], touched), length(touched))
   }
-  # Only labels with a code point that NFC may change are looked at; those
-  # it changes are read again.
-  maybe <- which(tabulate(owner[bitwAnd(info, nfc_bit) != 0L], n) > 0L & !bad)
-  if (length(maybe)) {
+  # A name's last code point is a dot: the trailing dot.
+  size <- tabulate(owner, n)
+  end <- cumsum(size)[size > 0L]
+  end <- end[cp[end] == 46L]
+  if (length(end)) {
+    changed[owner[end]] <- TRUE
+    cp <- cp[-end]
+    owner <- owner[-end]
+    info <- info[-end]
+  }
+  # Names that NFC may change (they hold a code point it may) are looked
+  # at as text; those it changes are read again.
+  maybe <- tabulate(owner[bitwAnd(info, nfc_bit) != 0L], n) > 0L & !bad
+  write <- which(changed | maybe)
+  text <- rep(NA_character_, n)
+  if (length(write)) {
+    keep <- member(owner, write, n)
+    text[write] <- from_code_points(cp[keep], slots(write, n)[owner[keep]], length(write))
+    maybe <- which(maybe)
     nfc <- maybe[!stringi::stri_trans_isnfc(text[maybe])]
     if (length(nfc)) {
       text[nfc] <- stringi::stri_trans_nfc(text[nfc])
-      keep <- !member(owner, nfc, n)
+      changed[nfc] <- TRUE
       q <- code_points(text[nfc])
-      cp <- c(cp[keep], q$cp)
+      keep <- !member(owner, nfc, n)
       owner <- c(owner[keep], nfc[q$owner])
-      info <- c(info[keep], uts46_info(q$cp))
+      o <- order(owner, method = "radix")
+      owner <- owner[o]
+      cp <- c(cp[keep], q$cp)[o]
+      info <- c(info[keep], uts46_info(q$cp))[o]
     }
   }
-  text[bad] <- NA_character_
-  list(text = text, cp = cp, owner = owner, info = info)
+  text[!changed] <- NA_character_
+  list(cp = cp, owner = owner, info = info, changed = changed, text = text, bad = bad)
 }
 
 # Which labels fail the validity criteria of UTS #46 that code points
@@ -345,8 +370,9 @@ icu_ranges <- function(cut, keep) {
 }
 
 # Names with non-ASCII characters (UTF-8, percent-decoded; no NA) through
-# UTS #46 and vorn's own checks, label by label: names share most of their
-# labels, and each distinct one is looked at once.
+# UTS #46 and vorn's own checks, in its order: the names mapped, then cut
+# into labels at their dots (those the mapping made too), each label
+# converted and checked; all on the code points of all names at once.
 # - `host`: the mapped name, one trailing dot dropped, "xn--" labels as
 #   written; NA where UTS #46 refuses the name, where it holds a forbidden
 #   domain code point or an empty label;
@@ -356,171 +382,149 @@ icu_ranges <- function(cut, keep) {
 # - `ascii` (when asked for): `host` in ASCII form where it is not ASCII,
 #   else NA.
 uts46_names <- function(x, ascii = FALSE) {
-  # The ideographic full stops map to "." and separate labels in East Asian
-  # input: they are read as dots before the names are cut into labels,
-  # which spares such names the second reading below. (Not where a
-  # byte-order mark starts the name, which stringi would drop.)
-  ideo <- which(stringi::stri_detect_charclass(x, ideographic_stops) & !startsWith(x, "\ufeff"))
-  if (length(ideo)) x[ideo] <- stringi::stri_replace_all_charclass(x[ideo], ideographic_stops, ".")
-  labels <- strsplit(x, ".", fixed = TRUE)
-  size <- lengths(labels)
-  flat <- unlist(labels, use.names = FALSE)
-  owner <- rep.int(seq_along(x), size)
-  d <- unique(flat)
-  at <- match(flat, d)
-  wide <- has_non_ascii(d)
-  mapped <- d
-  upper <- which(!wide & grepl("[A-Z]", d, perl = TRUE, useBytes = TRUE))
-  mapped[upper] <- lower_ascii(d[upper])
-  if (any(wide)) {
-    m <- uts46_map(d[wide])
-    mapped[wide] <- m$text
-  }
+  n <- length(x)
+  m <- uts46_map(x)
+  # Labels are the runs between dots, empty ones too: a name with k dots
+  # has k + 1, numbered in order of names. Past this, code points are
+  # those of labels (`cp`, with `label` and `info`), dots left out.
+  dot <- m$cp == 46L
+  size <- tabulate(m$owner[dot], n) + 1L
+  nl <- sum(size)
+  last_label <- cumsum(size)
+  name_of <- rep.int(seq_len(n), size)
+  label <- (cumsum(dot) + m$owner)[!dot]
+  cp <- m$cp[!dot]
+  info <- m$info[!dot]
+  label_size <- tabulate(label, nl)
+  label_start <- cumsum(label_size) - label_size + 1L
 
-  # A label the mapping cut in two (such as U+2488, "1."): its name is read
-  # again, joined; the mapping changes nothing the second time.
-  cut <- grepl(".", mapped, fixed = TRUE)
-  again <- unique(owner[cut[at]])
-  if (length(again)) {
-    keep <- !member(owner, again, length(x))
-    joined <- join_labels(mapped[at[!keep]], owner[!keep], again)
-    joined[again %in% owner[is.na(mapped[at])]] <- NA_character_
-    rest <- which(!is.na(joined))
-    y <- list(host = rep(NA_character_, length(x)), key = rep(NA_character_, length(x)),
-              number = logical(length(x)), ascii = rep(NA_character_, length(x)))
-    put <- function(rows, r) {
-      for (part in names(r)) y[[part]][rows] <<- r[[part]]
-    }
-    if (length(rest)) put(again[rest], uts46_names(joined[rest], ascii))
-    if (length(again) < length(x)) {
-      others <- which(!member(seq_along(x), again, length(x)))
-      put(others, uts46_names(x[others], ascii))
-    }
-    if (!ascii) y$ascii <- NULL
-    return(y)
-  }
+  # An empty label, a forbidden code point or a disallowed one refuses the
+  # name.
+  ascii_cp <- cp < 128L
+  refused <- m$bad | tabulate(name_of[label_size == 0L], n) > 0L |
+    tabulate(m$owner[!dot][ascii_cp][forbidden_ascii[cp[ascii_cp] + 1L]], n) > 0L
 
-  nd <- length(d)
-  bad <- is.na(mapped) |
-    grepl(paste0("[", host_forbidden, "]"), mapped, perl = TRUE, useBytes = TRUE)
   # "xn--" labels must decode to a valid non-ASCII label, in NFC.
-  form <- mapped
-  ace <- which(!bad & startsWith(mapped, "xn--"))
+  ace <- which(label_size >= 4L)
+  s <- label_start[ace]
+  ace <- ace[cp[s] == 120L & cp[s + 1L] == 110L & cp[s + 2L] == 45L & cp[s + 3L] == 45L]
+  ace <- ace[!refused[name_of[ace]]]
+  wide <- tabulate(label[!ascii_cp], nl) > 0L
+  decoded <- character()
   if (length(ace)) {
-    decoded <- ace_decode(mapped[ace])
+    decoded <- ace_decode(label_text(cp, label, ace, nl))
     fails <- is.na(decoded)
     fails[!fails] <- !stringi::stri_trans_isnfc(decoded[!fails]) |
       startsWith(decoded[!fails], "xn--")
-    bad[ace[fails]] <- TRUE
-    form[ace[!fails]] <- decoded[!fails]
+    refused[name_of[ace[fails]]] <- TRUE
+    ace <- ace[!fails]
+    decoded <- decoded[!fails]
   }
-  # The checks on code points, for labels in Unicode form: a mapped one
-  # from the code points the mapping left, a decoded one read anew.
-  bidi <- logical(nd)
-  look <- !bad & has_non_ascii(form)
-  if (any(look)) {
-    from_map <- look & wide
-    from_map[ace] <- FALSE
-    cp <- label <- info <- integer()
-    if (any(from_map)) {
-      of <- which(wide)[m$owner]
-      keep <- from_map[of]
-      cp <- m$cp[keep]
-      label <- of[keep]
-      info <- m$info[keep]
-    }
-    read <- which(look & !from_map)
-    if (length(read)) {
-      q <- code_points(form[read])
-      cp <- c(cp, q$cp)
-      label <- c(label, read[q$owner])
-      info <- c(info, uts46_info(q$cp))
-    }
-    checks <- uts46_label_checks(cp, label, info, nd)
-    bad <- bad | checks$bad
-    bidi <- checks$rtl
+  is_ace <- logical(nl)
+  is_ace[ace] <- TRUE
+
+  # The checks, on labels in Unicode form: a decoded label read anew, the
+  # others as mapped. Labels all in ASCII need none but the bidi rule.
+  look <- !refused[name_of] & !is_ace & wide
+  mine <- look[label]
+  u_cp <- cp[mine]
+  u_label <- label[mine]
+  u_info <- info[mine]
+  if (length(ace)) {
+    q <- code_points(decoded)
+    u_cp <- c(u_cp, q$cp)
+    u_label <- c(u_label, ace[q$owner])
+    u_info <- c(u_info, uts46_info(q$cp))
+  }
+  checks <- uts46_label_checks(u_cp, u_label, u_info, nl)
+  refused <- refused | tabulate(name_of[checks$bad], n) > 0L
+  # The bidi rule, on every label of a name with a right-to-left
+  # character, ASCII ones too.
+  bidi <- which(!refused & tabulate(name_of[checks$rtl], n) > 0L)
+  if (length(bidi)) {
+    of <- member(name_of, bidi, n)
+    # (Labels in Unicode form: the ASCII ones are still to add.)
+    plain <- of & !look & !is_ace
+    keep <- plain[label]
+    b_label <- c(u_label, label[keep])
+    b_info <- c(u_info, info[keep])
+    keep <- of[b_label]
+    o <- order(b_label[keep], method = "radix")
+    ok <- bidi_ok(b_label[keep][o], b_info[keep][o], nl)
+    refused[bidi] <- tabulate(name_of[of & !ok], n)[bidi] > 0L
   }
 
-  n <- length(x)
-  last <- cumsum(size)
-  # An empty label is refused, but for one at the end (strsplit() already
-  # left out the one a trailing dot makes), which is a trailing dot: the
-  # label of what UTS #46 ignores ("a.\u1160") is one.
-  empty <- !nzchar(mapped[at])
-  end <- logical(length(flat))
-  end[last[size >= 2L]] <- TRUE
-  dot_end <- which(empty & end & !endsWith(x, ".")[owner])
-  empty[dot_end] <- FALSE
-  refused <- size == 0L | tabulate(owner[bad[at] | empty], n) > 0L
   host <- x
-  # (And where strsplit() left out one trailing empty label, the trailing
-  # dot goes.)
-  changed <- which(!refused &
-                     (tabulate(owner[mapped[at] != flat], n) > 0L | endsWith(x, ".")))
-  if (length(dot_end)) {
-    flat <- flat[-dot_end]
-    owner <- owner[-dot_end]
-    at <- at[-dot_end]
-    last <- cumsum(tabulate(owner, n))
-  }
-  if (length(changed)) {
-    keep <- member(owner, changed, n)
-    host[changed] <- join_labels(mapped[at[keep]], owner[keep], changed)
-  }
+  redo <- which(m$changed)
+  host[redo] <- m$text[redo]
   host[refused] <- NA_character_
   key <- host
-  decoded <- which(!refused & tabulate(owner[form[at] != mapped[at]], n) > 0L)
-  if (length(decoded)) {
-    keep <- member(owner, decoded, n)
-    key[decoded] <- join_labels(form[at[keep]], owner[keep], decoded)
+  with_ace <- which(!refused & tabulate(name_of[ace], n) > 0L)
+  if (length(with_ace)) {
+    labels <- which(member(name_of, with_ace, n))
+    text <- label_text(cp, label, labels, nl)
+    i <- match(labels, ace)
+    hit <- which(!is.na(i))
+    text[hit] <- decoded[i[hit]]
+    key[with_ace] <- join_labels(text, name_of[labels], with_ace)
   }
-  # The bidi rule runs over every label of a name with a right-to-left
-  # character, ASCII ones too: given that, each label keeps it or not on
-  # its own, so each distinct one is looked at once.
-  whole <- which(!refused & tabulate(owner[bidi[at]], n) > 0L)
-  if (length(whole)) {
-    of_whole <- which(member(owner, whole, n))
-    labels <- unique(at[of_whole])
-    ok <- logical(nd)
-    plain <- !has_non_ascii(form[labels])
-    ok[labels[plain]] <- ascii_bidi_ok(form[labels[plain]])
-    labels <- labels[!plain]
-    if (length(labels)) {
-      keep <- member(label, labels, nd)
-      ok[labels] <- bidi_ok(label[keep], info[keep], nd)[labels]
-    }
-    fails <- unique(owner[of_whole[!ok[at[of_whole]]]])
-    host[fails] <- key[fails] <- NA_character_
-  }
+
+  # Whether the last label is a number (in decimal, or "0x" and hex
+  # digits): it starts with a digit, and then all its code points say.
   number <- logical(n)
-  has <- size > 0L
-  number[has] <- grepl("\\A(?:[0-9]++|0x[0-9a-f]*+)\\z", mapped[at[last[has]]], perl = TRUE,
-                       useBytes = TRUE)
-  out <- list(host = host, key = key, number = number & !is.na(host))
+  s <- label_start[last_label]
+  lead <- which(!refused & label_size[last_label] > 0L & cp[pmin(s, length(cp))] >= 48L &
+                  cp[pmin(s, length(cp))] <= 57L)
+  if (length(lead)) {
+    l <- last_label[lead]
+    at <- rep.int(label_start[l], label_size[l]) + sequence(label_size[l]) - 1L
+    of <- rep.int(seq_along(l), label_size[l])
+    digit <- cp[at] >= 48L & cp[at] <= 57L
+    hex <- digit | (cp[at] >= 97L & cp[at] <= 102L)
+    pos <- sequence(label_size[l])
+    decimal <- tabulate(of[!digit], length(l)) == 0L
+    zero_x <- label_size[l] >= 2L & cp[label_start[l]] == 48L &
+      cp[pmin(label_start[l] + 1L, length(cp))] == 120L
+    hex_rest <- tabulate(of[pos >= 3L & !hex], length(l)) == 0L
+    number[lead] <- decimal | (zero_x & hex_rest)
+  }
+
+  out <- list(host = host, key = key, number = number)
   if (ascii) {
-    # Each distinct label that is not ASCII is encoded once.
+    # Each label that is not ASCII in its own form is encoded.
     out$ascii <- rep(NA_character_, n)
-    wide <- has_non_ascii(mapped)
-    names_of <- which(!is.na(host) & tabulate(owner[wide[at]], n) > 0L)
+    names_of <- which(!refused & tabulate(name_of[wide & !is_ace], n) > 0L)
     if (length(names_of)) {
-      keep <- member(owner, names_of, n)
-      encode <- which(member(seq_len(nd), at[keep], nd) & wide)
-      mapped[encode] <- paste0("xn--", puny_encode_all(mapped[encode]))
-      out$ascii[names_of] <- join_labels(mapped[at[keep]], owner[keep], names_of)
+      labels <- which(member(name_of, names_of, n))
+      text <- label_text(cp, label, labels, nl)
+      encode <- which(wide[labels] & !is_ace[labels])
+      text[encode] <- paste0("xn--", puny_encode_all(text[encode]))
+      out$ascii[names_of] <- join_labels(text, name_of[labels], names_of)
     }
   }
   out
 }
 
-# Whether ASCII labels of printable characters keep the bidi rule in a
-# name with a right-to-left character. No code points need be read: all
-# of them may stand in a left-to-right label, which must start with a
-# letter and end with a letter or digit (RFC 5893, rules 1, 5 and 6).
-ascii_bidi_ok <- function(labels) {
-  grepl("\\A[A-Za-z](?:[!-~]*+(?<=[A-Za-z0-9]))?\\z", labels, perl = TRUE, useBytes = TRUE)
+# Positions 1..length(set) of the members of `set`, a subset of 1..n, read
+# by member.
+slots <- function(set, n) {
+  slot <- integer(n)
+  slot[set] <- seq_along(set)
+  slot
 }
 
-ideographic_stops <- "[\\u3002\\uff0e\\uff61]"
+# The text of labels `labels` (numbers among 1..nl) from code points `cp`
+# with their `label`.
+label_text <- function(cp, label, labels, nl) {
+  keep <- member(label, labels, nl)
+  from_code_points(cp[keep], slots(labels, nl)[label[keep]], length(labels))
+}
+
+# The URL Standard's forbidden domain code points, as a table of ASCII.
+forbidden_ascii <- local({
+  ascii <- rawToChar(as.raw(1:127), multiple = TRUE)
+  c(TRUE, grepl(paste0("[", host_forbidden, "]"), ascii, perl = TRUE))
+})
 
 # Labels `labels` of the names `names` (`owner`: the name of each, in
 # order), joined by dots. The grouping factor is made by hand: factor()

@@ -137,15 +137,25 @@ test_that("names the screen keeps as they are pass the full steps unchanged", {
   expect_false(any(full$number))
 })
 
-test_that("ASCII labels of right-to-left names keep the bidi rule as code points say", {
+test_that("ASCII labels of right-to-left names keep the bidi rule", {
+  # RFC 5893 asks of an ASCII label no more than a left-to-right one's
+  # rules: it starts with a letter and ends with a letter or digit (every
+  # printable character may stand between). That model, against the
+  # code points' classes, alone and beside a Hebrew label.
   set.seed(4)
   printable <- strsplit(rawToChar(as.raw(0x21:0x7e)), "")[[1]]
   printable <- setdiff(printable, c(".", LETTERS))
   labels <- unique(c(vapply(sample(4, 5000, replace = TRUE), function(n) {
     paste(sample(c(printable, letters, 0:9), n, replace = TRUE), collapse = "")
   }, ""), "a", "0", "a-", "a0", "-a", "a-b", "a_", "ab!", "a!b"))
-  ok <- ascii_bidi_ok(labels)
+  ok <- grepl("^[a-z]([!-~]*[a-z0-9])?$", labels)
   expect_gt(sum(ok), 500)
   expect_gt(sum(!ok), 500)
-  expect_identical(ok, as.vector(uts46_valid(labels, every = TRUE)))
+  expect_identical(as.vector(uts46_valid(labels, every = TRUE)), ok)
+  # As hosts, only labels that are no URL syntax, no forbidden code point
+  # and no "xn--" label.
+  host <- labels[!grepl("[%/?#@:<>\\[\\]\\\\^|]|^xn--", labels, perl = TRUE)]
+  expect_gt(length(host), 1000)
+  expect_identical(!is.na(domain_to_ascii(paste0(host, ".\u05d0"))),
+                   grepl("^[a-z]([!-~]*[a-z0-9])?$", host))
 })
