@@ -23,10 +23,17 @@ uts46_info <- function(cp) {
     the$info_bmp <- info_of(bmp) + nfc_bit * nfc
   }
   info <- the$info_bmp[cp + 1L]
-  # Beyond it, every code point is taken as one NFC may change: few names
-  # hold them, and ICU is asked about those names as a whole.
   beyond <- which(cp > 0xFFFF)
-  if (length(beyond)) info[beyond] <- info_of(cp[beyond]) + nfc_bit
+  if (length(beyond)) {
+    # Beyond it, NFC may change only marks (ccc is 0 but for marks, and
+    # every valid code point but a mark has NFC_QC=Y there), and those
+    # that are not valid: the tests check this against ICU.
+    b <- info_of(cp[beyond])
+    status <- bitwAnd(b, 7L)
+    nfc <- has_class(b, "mark") |
+      (status != status_code[["valid"]] & status != status_code[["deviation"]])
+    info[beyond] <- b + nfc_bit * nfc
+  }
   info
 }
 
@@ -97,8 +104,8 @@ from_code_points <- function(cp, owner, n) {
 # deviations kept), then NFC; and vorn's first step, one trailing dot
 # dropped. The names so made as code points, in order of names: `cp`,
 # with the name of each (`owner`) and its uts46_info(); `changed`: which
-# names the steps changed, and `text` (NA for the others): those names as
-# text; `bad`: which hold a disallowed code point.
+# names the steps changed; `text`: the names that NFC was asked about, as
+# text (NA for the others); `bad`: which hold a disallowed code point.
 uts46_map <- function(x) {
   n <- length(x)
   p <- code_points(x)
@@ -128,33 +135,37 @@ uts46_map <- function(x) {
   end <- end[cp[end] == 46L]
   if (length(end)) {
     changed[owner[end]] <- TRUE
-    cp <- cp[-end]
-    owner <- owner[-end]
-    info <- info[-end]
+    keep <- rep.int(TRUE, length(cp))
+    keep[end] <- FALSE
+    cp <- cp[keep]
+    owner <- owner[keep]
+    info <- info[keep]
   }
   # Names that NFC may change (they hold a code point it may) are looked
   # at as text; those it changes are read again.
-  maybe <- tabulate(owner[bitwAnd(info, nfc_bit) != 0L], n) > 0L & !bad
-  write <- which(changed | maybe)
+  maybe <- which(tabulate(owner[bitwAnd(info, nfc_bit) != 0L], n) > 0L & !bad)
   text <- rep(NA_character_, n)
-  if (length(write)) {
-    keep <- member(owner, write, n)
-    text[write] <- from_code_points(cp[keep], slots(write, n)[owner[keep]], length(write))
-    maybe <- which(maybe)
+  if (length(maybe)) {
+    keep <- member(owner, maybe, n)
+    text[maybe] <- from_code_points(cp[keep], slots(maybe, n)[owner[keep]], length(maybe))
     nfc <- maybe[!stringi::stri_trans_isnfc(text[maybe])]
     if (length(nfc)) {
       text[nfc] <- stringi::stri_trans_nfc(text[nfc])
       changed[nfc] <- TRUE
+      # In their places, so that names stay in order.
       q <- code_points(text[nfc])
-      keep <- !member(owner, nfc, n)
-      owner <- c(owner[keep], nfc[q$owner])
-      o <- order(owner, method = "radix")
-      owner <- owner[o]
-      cp <- c(cp[keep], q$cp)[o]
-      info <- c(info[keep], uts46_info(q$cp))[o]
+      was <- tabulate(owner, n)
+      size <- was
+      size[nfc] <- tabulate(q$owner, length(nfc))
+      start <- cumsum(size) - size
+      keep <- which(!member(owner, nfc, n))
+      to <- start[owner[keep]] + keep - (cumsum(was) - was)[owner[keep]]
+      new <- start[nfc[q$owner]] + sequence(size[nfc])
+      owner <- rep.int(seq_len(n), size)
+      cp <- replace(integer(length(owner)), c(to, new), c(cp[keep], q$cp))
+      info <- replace(integer(length(owner)), c(to, new), c(info[keep], uts46_info(q$cp)))
     }
   }
-  text[!changed] <- NA_character_
   list(cp = cp, owner = owner, info = info, changed = changed, text = text, bad = bad)
 }
 
@@ -454,10 +465,16 @@ uts46_names <- function(x, ascii = FALSE) {
     refused[bidi] <- tabulate(name_of[of & !ok], n)[bidi] > 0L
   }
 
+  # Names the steps changed are written anew, but those still refused.
   host <- x
-  redo <- which(m$changed)
-  host[redo] <- m$text[redo]
   host[refused] <- NA_character_
+  redo <- which(!refused & m$changed)
+  host[redo] <- m$text[redo]
+  redo <- redo[is.na(m$text[redo])]
+  if (length(redo)) {
+    keep <- member(m$owner, redo, n)
+    host[redo] <- from_code_points(m$cp[keep], slots(redo, n)[m$owner[keep]], length(redo))
+  }
   key <- host
   with_ace <- which(!refused & tabulate(name_of[ace], n) > 0L)
   if (length(with_ace)) {
@@ -490,18 +507,46 @@ uts46_names <- function(x, ascii = FALSE) {
   }
 
   out <- list(host = host, key = key, number = number)
-  if (ascii) {
-    # Each label that is not ASCII in its own form is encoded.
-    out$ascii <- rep(NA_character_, n)
-    names_of <- which(!refused & tabulate(name_of[wide & !is_ace], n) > 0L)
-    if (length(names_of)) {
-      labels <- which(member(name_of, names_of, n))
-      text <- label_text(cp, label, labels, nl)
-      encode <- which(wide[labels] & !is_ace[labels])
-      text[encode] <- paste0("xn--", puny_encode_all(text[encode]))
-      out$ascii[names_of] <- join_labels(text, name_of[labels], names_of)
-    }
-  }
+  if (ascii) out$ascii <- ascii_names(cp, label, n, nl, name_of, last_label, label_start,
+                                      which(!refused), wide & !is_ace)
+  out
+}
+
+# Names 1..n in ASCII form, as code points of labels (`cp`, `label`, with
+# `name_of`, `last_label` and `label_start` of labels as uts46_names()
+# has them): each of `encode` in punycode, the other labels as they are.
+# NA for names not in `names` and for those with no label to encode. The
+# answers are ASCII, so they are written as one string of bytes and cut.
+ascii_names <- function(cp, label, n, nl, name_of, last_label, label_start, names, encode) {
+  out <- rep(NA_character_, n)
+  names <- names[tabulate(name_of[encode], n)[names] > 0L]
+  if (!length(names)) return(out)
+  labels <- which(member(name_of, names, n))
+  enc <- labels[encode[labels]]
+  # Names repeat labels: each distinct one is encoded once.
+  text <- label_text(cp, label, enc, nl)
+  distinct <- unique(text)
+  i <- match(text, distinct)
+  d <- puny_code_points(distinct)
+  p <- puny_encode_points(d$cp, d$id, length(distinct))
+  from <- cumsum(p$size) - p$size
+  p <- list(chars = p$chars[rep.int(from[i], p$size[i]) + sequence(p$size[i])],
+            size = p$size[i])
+  width <- tabulate(label, nl)[labels]
+  width[encode[labels]] <- 4L + p$size
+  # A dot after each label but a name's last.
+  dot <- labels != last_label[name_of[labels]]
+  step <- width + dot
+  at <- integer(nl)
+  at[labels] <- cumsum(step) - step
+  chars <- integer(sum(step))
+  plain <- which(member(label, labels[!encode[labels]], nl))
+  chars[at[label[plain]] + plain - label_start[label[plain]] + 1L] <- cp[plain]
+  chars[rep(at[enc], each = 4L) + 1:4] <- c(120L, 110L, 45L, 45L)
+  chars[rep.int(at[enc] + 4L, p$size) + sequence(p$size)] <- p$chars
+  chars[(at[labels] + width + 1L)[dot]] <- 46L
+  end <- cumsum(step)[!dot]
+  out[names] <- substring(rawToChar(as.raw(chars)), c(1L, end[-length(end)] + 1L), end)
   out
 }
 

@@ -174,8 +174,15 @@ puny_encode_all <- function(labels) {
     return(character())
   }
   points <- puny_code_points(labels)
-  cp <- points$cp
-  id <- points$id
+  out <- puny_encode_points(points$cp, points$id, count)
+  offset <- cumsum(out$size) - out$size
+  substring(rawToChar(as.raw(out$chars)), offset + 1, offset + out$size)
+}
+
+# The encoder on code points `cp` of labels 1..count (`id`, in order):
+# the ASCII codes of all encoded labels one after the other (`chars`),
+# and the size of each.
+puny_encode_points <- function(cp, id, count) {
   basic <- cp < puny_initial_n
   b <- tabulate(id[basic], count)
 
@@ -225,7 +232,7 @@ puny_encode_all <- function(labels) {
   chars[offset[hyphen] + b[hyphen] + 1] <- 45L
   d_lab <- rep.int(seq_len(count), d_count)
   chars[(offset + b + hyphen)[d_lab] + sequence(d_count)] <- digits$chars
-  substring(rawToChar(as.raw(chars)), offset + 1, offset + size)
+  list(chars = chars, size = size)
 }
 
 # For each element, how many earlier elements of its group have a smaller

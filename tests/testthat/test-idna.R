@@ -102,6 +102,15 @@ test_that("code points read as the URL Standard's reference implementation reads
   expect_identical(domain_to_ascii(paste0(ch, ".com")), want(ref[[3]]))
 })
 
+test_that("code points taken as ones NFC leaves are, by ICU", {
+  # Only names holding another are handed to ICU's NFC.
+  cp <- c(0:0xD7FF, 0xE000:0x10FFFF)
+  stable <- bitwAnd(uts46_info(cp), nfc_bit) == 0L
+  expect_gt(sum(stable), 150000)
+  ch <- intToUtf8(cp[stable], multiple = TRUE)
+  expect_false(any(stringi::stri_detect_charclass(ch, "[[:^NFC_QC=Y:][:^ccc=0:]]")))
+})
+
 test_that("names the screen keeps as they are pass the full steps unchanged", {
   # Most non-ASCII names skip the steps; none that the steps would change
   # or refuse may: NFC that composes two starters (Hangul jamo, Oriya vowel
