@@ -240,10 +240,17 @@ puny_encode_points <- function(cp, id, count) {
 # values do not count. Divide and conquer over positions: at each level,
 # elements in the right half of a block count those of the left half that
 # rank before them, for all blocks of all groups with one order() call.
-puny_dominance <- function(x, group, count) {
+# Short groups, as nearly all labels are, are counted pair by pair where
+# that looks at no more than `pairs` elements per element.
+puny_dominance <- function(x, group, count, pairs = 8) {
   size <- tabulate(group, count)
   index <- seq_along(x)
   at <- index - (cumsum(size) - size)[group] - 1L
+  if (sum(as.numeric(at)) <= pairs * length(x)) {
+    i <- rep.int(index, at)
+    earlier <- i - sequence(at)
+    return(tabulate(i[x[earlier] < x[i]], length(x)))
+  }
   out <- integer(length(x))
   ranked <- order(group, x, -index, method = "radix")
   width <- 1L
@@ -405,6 +412,16 @@ puny_row <- function(value, numpoints, first) {
 # it goes round again, with longer blocks.
 puny_read_labels <- function(stream, from, stop, b, block = 1024) {
   count <- length(from)
+  # Labels of one block or less are read from their start, in one run
+  # each, with no bias to guess.
+  if (all(stop - from <= block)) {
+    rec <- puny_runs(stream, from, stop, rep(puny_initial_bias + 1, count), numeric(count), b)
+    bad <- !((rec$value <= puny_maxint & stream[rec$end] >= 0) %in% TRUE)
+    ok <- tabulate(rec$run[bad], count) == 0L
+    read <- order(rec$run, method = "radix")
+    read <- read[ok[rec$run[read]]]
+    return(list(ok = ok, label = rec$run[read], value = rec$value[read]))
+  }
   ok <- rep(TRUE, count)
   block <- rep(block, count)
   # Where each label stands: next start, bias row, integers read so far.

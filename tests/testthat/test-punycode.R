@@ -287,6 +287,18 @@ test_that("labels read as many short blocks, joined, decode the same", {
   }
 })
 
+test_that("smaller earlier values are counted alike pair by pair and by halves", {
+  set.seed(6)
+  size <- c(sample(0:12, 200, replace = TRUE), 40, 1)
+  group <- rep(seq_along(size), size)
+  x <- sample(5, length(group), replace = TRUE)
+  naive <- unlist(lapply(split(x, factor(group, seq_along(size))), function(v) {
+    vapply(seq_along(v), function(i) sum(v[seq_len(i - 1L)] < v[i]), 0L)
+  }), use.names = FALSE)
+  expect_identical(puny_dominance(x, group, length(size), pairs = Inf), naive)
+  expect_identical(puny_dominance(x, group, length(size), pairs = 0), naive)
+})
+
 test_that("a label of 30,000 characters round-trips", {
   # The first one's delta is 0xFC - 0x80 = 124, written "tda"; each one
   # after it is the very next state, delta 0, written "a".
