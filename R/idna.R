@@ -105,7 +105,8 @@ from_code_points <- function(cp, owner, n) {
 # dropped. The names so made as code points, in order of names: `cp`,
 # with the name of each (`owner`) and its uts46_info(); `changed`: which
 # names the steps changed; `text`: the names that NFC was asked about, as
-# text (NA for the others); `bad`: which hold a disallowed code point.
+# text (NA for the others); `bad`: which hold a disallowed code point
+# (those have no code points here).
 uts46_map <- function(x) {
   n <- length(x)
   p <- code_points(x)
@@ -114,6 +115,14 @@ uts46_map <- function(x) {
   info <- uts46_info(cp)
   status <- bitwAnd(info, 7L)
   bad <- tabulate(owner[status == status_code[["disallowed"]]], n) > 0L
+  # Names refused already take no further step (and have no code points).
+  if (any(bad)) {
+    keep <- !bad[owner]
+    cp <- cp[keep]
+    owner <- owner[keep]
+    info <- info[keep]
+    status <- status[keep]
+  }
   change <- status == status_code[["mapped"]] | status == status_code[["ignored"]]
   changed <- tabulate(owner[change], n) > 0L
   if (any(change)) {
@@ -143,7 +152,7 @@ uts46_map <- function(x) {
   }
   # Names that NFC may change (they hold a code point it may) are looked
   # at as text; those it changes are read again.
-  maybe <- which(tabulate(owner[bitwAnd(info, nfc_bit) != 0L], n) > 0L & !bad)
+  maybe <- which(tabulate(owner[bitwAnd(info, nfc_bit) != 0L], n) > 0L)
   text <- rep(NA_character_, n)
   if (length(maybe)) {
     keep <- member(owner, maybe, n)
