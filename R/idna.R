@@ -105,8 +105,9 @@ from_code_points <- function(cp, owner, n) {
 # dropped. The names so made as code points, in order of names: `cp`,
 # with the name of each (`owner`) and its uts46_info(); `changed`: which
 # names the steps changed; `text`: the names that NFC was asked about, as
-# text (NA for the others); `bad`: which hold a disallowed code point
-# (those have no code points here).
+# text (NA for the others); `bad`: which are refused already, for a
+# disallowed code point or a label no later step can mend (those have no
+# code points here).
 uts46_map <- function(x) {
   n <- length(x)
   p <- code_points(x)
@@ -146,6 +147,27 @@ uts46_map <- function(x) {
     changed[owner[end]] <- TRUE
     keep <- rep.int(TRUE, length(cp))
     keep[end] <- FALSE
+    cp <- cp[keep]
+    owner <- owner[keep]
+    info <- info[keep]
+  }
+  # A label that is empty or starts with a combining mark refuses its
+  # name whatever NFC makes of it (NFC moves no dot, and a mark stays
+  # first): such names leave the steps here.
+  size <- tabulate(owner, n)
+  has <- size > 0L
+  start <- (cumsum(size) - size + 1L)[has]
+  end <- cumsum(size)[has]
+  edge <- logical(length(cp))
+  edge[c(start, end)] <- TRUE
+  dot <- which(cp == 46L)
+  inner <- dot[!member(dot, end, length(cp))]
+  first <- c(start, inner + 1L)
+  lost <- c(owner[dot[edge[dot]]], owner[first[cp[first] == 46L | has_class(info[first], "mark")]],
+            which(!has))
+  if (length(lost)) {
+    bad[lost] <- TRUE
+    keep <- !bad[owner]
     cp <- cp[keep]
     owner <- owner[keep]
     info <- info[keep]
