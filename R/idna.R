@@ -188,13 +188,20 @@ uts46_map <- function(x) {
       was <- tabulate(owner, n)
       size <- was
       size[nfc] <- tabulate(q$owner, length(nfc))
-      start <- cumsum(size) - size
-      keep <- which(!member(owner, nfc, n))
-      to <- start[owner[keep]] + keep - (cumsum(was) - was)[owner[keep]]
-      new <- start[nfc[q$owner]] + sequence(size[nfc])
+      grow <- size - was
+      keep <- !member(owner, nfc, n)
+      at <- which(keep)
+      at <- at + (cumsum(grow) - grow)[owner[at]]
+      new <- (cumsum(size) - size)[nfc[q$owner]] + sequence(size[nfc])
       owner <- rep.int(seq_len(n), size)
-      cp <- replace(integer(length(owner)), c(to, new), c(cp[keep], q$cp))
-      info <- replace(integer(length(owner)), c(to, new), c(info[keep], uts46_info(q$cp)))
+      put <- function(old, fresh) {
+        out <- integer(length(owner))
+        out[at] <- old[keep]
+        out[new] <- fresh
+        out
+      }
+      cp <- put(cp, q$cp)
+      info <- put(info, uts46_info(q$cp))
     }
   }
   list(cp = cp, owner = owner, info = info, changed = changed, text = text, bad = bad)
