@@ -350,7 +350,8 @@ uts46_kept <- function(x) {
   rows <- rows[!stringi::stri_detect_charclass(x[rows], sets$unkept)]
   if (!length(rows)) return(keep)
   y <- x[rows]
-  marked <- !stringi::stri_detect_charclass(y, sets$unsafe_but_marks)
+  # (What is left holds marks or right-to-left letters: a small set tells.)
+  marked <- !stringi::stri_detect_charclass(y, sets$rtl_letters)
   m <- which(marked)
   if (length(m)) {
     keep[rows[m]] <- !stringi::stri_detect_regex(y[m], sets$mark_first) &
@@ -371,11 +372,12 @@ kept_labels <- paste0("\\A(?:(?!xn--)[^.]++\\.)*+",
 #   ICU set: all but the safe ones, and those that ICU's NFC (the one the
 #   steps use) may compose or reorder (a string of code points whose NFC
 #   quick check is "yes" and whose combining class is 0 is in NFC);
-# - `unsafe_but_marks`, the same but for valid marks (none of which is
-#   right-to-left), and `mark_first`, an ICU pattern for a label that
-#   starts with one;
-# - `unkept`, the same but for those marks and the right-to-left letters
-#   below: a name with one of these is kept by neither pattern;
+# - `unkept`, the same but for valid marks (none of which is
+#   right-to-left) and the right-to-left letters below: a name with one of
+#   these is kept by neither pattern; `mark_first`, an ICU pattern for a
+#   label that starts with such a mark;
+# - `rtl_letters`, those letters (in NFC), as an ICU set (a pattern's
+#   class writes the difference "--", a set's "-");
 # - `rtl_name`, an ICU pattern for names of labels that are right-to-left
 #   letters alone or ASCII that starts with a letter and ends with a letter
 #   or digit, with no "xn--" label.
@@ -395,8 +397,7 @@ code_point_sets <- function() {
     label <- paste0("(?:", ascii, "|", letters, "+)")
     the$code_point_sets <- list(
       unsafe = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe), "]", nfc_unsafe, "]"),
-      unsafe_but_marks = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe | marks), "]",
-                                nfc_unsafe, "]"),
+      rtl_letters = paste0("[[", icu_ranges(cut, rtl), "]-", nfc_unsafe, "]"),
       unkept = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe | marks | rtl), "]",
                       nfc_unsafe, "]"),
       mark_first = paste0("(?:\\A|\\.)[", icu_ranges(cut, marks), "]"),
