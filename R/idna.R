@@ -116,25 +116,20 @@ uts46_map <- function(x) {
   info <- uts46_info(cp)
   status <- bitwAnd(info, 7L)
   bad <- tabulate(owner[status == status_code[["disallowed"]]], n) > 0L
-  # Names refused already take no further step (and have no code points).
-  if (any(bad)) {
-    keep <- !bad[owner]
-    cp <- cp[keep]
-    owner <- owner[keep]
-    info <- info[keep]
-    status <- status[keep]
-  }
   change <- status == status_code[["mapped"]] | status == status_code[["ignored"]]
   changed <- tabulate(owner[change], n) > 0L
-  if (any(change)) {
-    row <- uts46_row(cp[change])
+  # Each code point becomes as many as it maps to; those of names refused
+  # already become none (such names take no further step).
+  if (any(change) || any(bad)) {
     size <- rep.int(1L, length(cp))
+    row <- uts46_row(cp[change])
     size[change] <- uts46$to_size[row]
+    size[bad[owner]] <- 0L
     at <- rep.int(seq_along(cp), size)
     swap <- change[at]
     cp <- cp[at]
-    cp[swap] <- uts46$to[rep.int(uts46$to_first[row], size[change]) +
-                           sequence(size[change]) - 1L]
+    take <- size[change]
+    cp[swap] <- uts46$to[rep.int(uts46$to_first[row], take) + sequence(take) - 1L]
     owner <- owner[at]
     info <- info[at]
     info[swap] <- uts46_info(cp[swap])
