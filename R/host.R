@@ -229,7 +229,7 @@ read_names <- function(x, screened = FALSE, addresses = TRUE, wide = has_non_asc
 unicode_form <- function(x) {
   labels <- strsplit(x, ".", fixed = TRUE)
   flat <- unlist(labels, use.names = FALSE)
-  owner <- rep.int(seq_along(x), lengths(labels))
+  owner <- run_of(lengths(labels))
   distinct <- unique(flat[startsWith(flat, "xn--")])
   if (!length(distinct)) return(x)
   decoded <- ace_decode(distinct)

@@ -89,7 +89,7 @@ code_points <- function(x) {
     all[!mark] <- cp
     cp <- all
   }
-  list(cp = cp, owner = rep.int(seq_along(x), size))
+  list(cp = cp, owner = run_of(size))
 }
 
 # Strings from code points `cp` of strings 1..n (`owner`); "" for a string
@@ -125,7 +125,7 @@ uts46_map <- function(x) {
     row <- uts46_row(cp[change])
     size[change] <- uts46$to_size[row]
     size[bad[owner]] <- 0L
-    at <- rep.int(seq_along(cp), size)
+    at <- run_of(size)
     swap <- change[at]
     cp <- cp[at]
     take <- size[change]
@@ -188,7 +188,7 @@ uts46_map <- function(x) {
       at <- which(keep)
       at <- at + (cumsum(grow) - grow)[owner[at]]
       new <- (cumsum(size) - size)[nfc[q$owner]] + sequence(size[nfc])
-      owner <- rep.int(seq_len(n), size)
+      owner <- run_of(size)
       put <- function(old, fresh) {
         out <- integer(length(owner))
         out[at] <- old[keep]
@@ -436,7 +436,7 @@ uts46_names <- function(x, ascii = FALSE) {
   size <- tabulate(m$owner[dot], n) + 1L
   nl <- sum(size)
   last_label <- cumsum(size)
-  name_of <- rep.int(seq_len(n), size)
+  name_of <- run_of(size)
   label <- (cumsum(dot) + m$owner)[!dot]
   cp <- m$cp[!dot]
   info <- m$info[!dot]
@@ -529,7 +529,7 @@ uts46_names <- function(x, ascii = FALSE) {
   if (length(lead)) {
     l <- last_label[lead]
     at <- rep.int(label_start[l], label_size[l]) + sequence(label_size[l]) - 1L
-    of <- rep.int(seq_along(l), label_size[l])
+    of <- run_of(label_size[l])
     digit <- cp[at] >= 48L & cp[at] <= 57L
     hex <- digit | (cp[at] >= 97L & cp[at] <= 102L)
     pos <- sequence(label_size[l])

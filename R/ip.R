@@ -82,7 +82,7 @@ ipv4_host <- function(x, plain = NULL) {
   limit <- rep(256, length(part))
   limit[last] <- 256^(5L - n)
   fits <- value < limit
-  owner <- rep.int(seq_along(ok), n)
+  owner <- run_of(n)
   # Values that don't fit can be huge: they are kept out of the sums.
   value[!fits] <- 0
   sums <- matrix(0, 4L, length(ok))

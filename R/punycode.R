@@ -142,7 +142,7 @@ puny_table <- local({
 puny_code_points <- function(labels) {
   size <- nchar(labels, type = "chars")
   cp <- utf8ToInt(paste(labels, collapse = ""))
-  list(cp = cp, id = rep.int(seq_along(labels), size), size = size)
+  list(cp = cp, id = run_of(size), size = size)
 }
 
 # Strings from code points: the first size[1] of `cp` make the first
@@ -230,7 +230,7 @@ puny_encode_points <- function(cp, id, count) {
   chars <- integer(sum(size))
   chars[offset[id[basic]] + sequence(b)] <- cp[basic]
   chars[offset[hyphen] + b[hyphen] + 1] <- 45L
-  d_lab <- rep.int(seq_len(count), d_count)
+  d_lab <- run_of(d_count)
   chars[(offset + b + hyphen)[d_lab] + sequence(d_count)] <- digits$chars
   list(chars = chars, size = size)
 }

@@ -382,7 +382,7 @@ label_starts <- function(x) {
   labels <- strsplit(x, ".", fixed = TRUE)
   n <- lengths(labels)
   size <- nchar(unlist(labels, use.names = FALSE), type = "bytes")
-  owner <- rep.int(seq_along(x), n)
+  owner <- run_of(n)
   # (A running sum over all names, in doubles: it may pass 2^31.)
   end <- cumsum(size + 1)
   before <- cumsum(n) - n

@@ -152,7 +152,7 @@ percent_decode <- function(x) {
   size <- lengths(bytes)
   b <- as.integer(unlist(bytes, use.names = FALSE))
   n <- length(b)
-  owner <- rep.int(seq_along(x), size)
+  owner <- run_of(size)
   hex <- hex_values[b + 1L]
   at <- which(b == 37L)
   at <- at[at + 2L <= n]

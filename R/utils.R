@@ -30,6 +30,11 @@ has_non_ascii <- function(x) {
   grepl(non_ascii_byte, x, perl = TRUE, useBytes = TRUE)
 }
 
+# For runs of `size` elements, the run each element is in: 1, 1, 2, ...
+# (rep.int() reads a compact sequence such as seq_along() makes element by
+# element, at twice the cost of a plain vector.)
+run_of <- function(size) rep.int(seq_along(size) + 0L, size)
+
 # Whether each of `i`, positions in 1..`n`, is one of `set`: a mask read at
 # `i`, where %in% would hash both.
 member <- function(i, set, n) {
