@@ -149,17 +149,8 @@ uts46_map <- function(x) {
   # A label that is empty or starts with a combining mark refuses its
   # name whatever NFC makes of it (NFC moves no dot, and a mark stays
   # first): such names leave the steps here.
-  size <- tabulate(owner, n)
-  has <- size > 0L
-  start <- (cumsum(size) - size + 1L)[has]
-  end <- cumsum(size)[has]
-  edge <- logical(length(cp))
-  edge[c(start, end)] <- TRUE
-  dot <- which(cp == 46L)
-  inner <- dot[!member(dot, end, length(cp))]
-  first <- c(start, inner + 1L)
-  lost <- c(owner[dot[edge[dot]]], owner[first[cp[first] == 46L | has_class(info[first], "mark")]],
-            which(!has))
+  labels <- label_firsts(cp, owner, n)
+  lost <- c(labels$empty, owner[labels$first[has_class(info[labels$first], "mark")]])
   if (length(lost)) {
     bad[lost] <- TRUE
     keep <- !bad[owner]
@@ -200,6 +191,31 @@ uts46_map <- function(x) {
     }
   }
   list(cp = cp, owner = owner, info = info, changed = changed, text = text, bad = bad)
+}
+
+# The first code point of each label that has one, as positions in code
+# points `cp` of strings 1..n (`owner`, in order); `empty`: the strings
+# with an empty label.
+label_firsts <- function(cp, owner, n) {
+  size <- tabulate(owner, n)
+  has <- size > 0L
+  start <- (cumsum(size) - size + 1L)[has]
+  end <- cumsum(size)[has]
+  dot <- which(cp == 46L)
+  # (A dot that ends its string starts no label in it.)
+  first <- c(start, dot[!member(dot, end, length(cp))] + 1L)
+  empty <- cp[first] == 46L
+  list(first = first[!empty],
+       empty = c(owner[dot[member(dot, c(start, end), length(cp))]], owner[first[empty]],
+                 which(!has)))
+}
+
+# Whether names (UTF-8) start a label with a combining mark. (From code
+# points: a pattern of every mark would be compiled anew at each call.)
+mark_first <- function(x) {
+  p <- code_points(x)
+  first <- label_firsts(p$cp, p$owner, length(x))$first
+  tabulate(p$owner[first[has_class(uts46_info(p$cp[first]), "mark")]], length(x)) > 0L
 }
 
 # Which labels fail the validity criteria of UTS #46 that code points
@@ -349,7 +365,7 @@ uts46_kept <- function(x) {
   marked <- !stringi::stri_detect_charclass(y, sets$rtl_letters)
   m <- which(marked)
   if (length(m)) {
-    keep[rows[m]] <- !stringi::stri_detect_regex(y[m], sets$mark_first) &
+    keep[rows[m]] <- !mark_first(y[m]) &
       grepl(kept_labels, y[m], perl = TRUE, useBytes = TRUE)
   }
   r <- which(!marked)
@@ -369,8 +385,7 @@ kept_labels <- paste0("\\A(?:(?!xn--)[^.]++\\.)*+",
 #   quick check is "yes" and whose combining class is 0 is in NFC);
 # - `unkept`, the same but for valid marks (none of which is
 #   right-to-left) and the right-to-left letters below: a name with one of
-#   these is kept by neither pattern; `mark_first`, an ICU pattern for a
-#   label that starts with such a mark;
+#   these is kept by neither pattern;
 # - `rtl_letters`, those letters (in NFC), as an ICU set (a pattern's
 #   class writes the difference "--", a set's "-");
 # - `rtl_name`, an ICU pattern for names of labels that are right-to-left
@@ -395,7 +410,6 @@ code_point_sets <- function() {
       rtl_letters = paste0("[[", icu_ranges(cut, rtl), "]-", nfc_unsafe, "]"),
       unkept = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe | marks | rtl), "]",
                       nfc_unsafe, "]"),
-      mark_first = paste0("(?:\\A|\\.)[", icu_ranges(cut, marks), "]"),
       rtl_name = paste0("\\A", label, "(?:\\.", label, ")*\\z")
     )
   }
