@@ -88,8 +88,12 @@ read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
   # Capitals are the commonest reason to be here. Lower-casing a whole
   # URL changes no host (scheme, user info and path are dropped, "%XX"
   # reads either case), and most hosts are clean after it.
-  upper <- grepl("[A-Z]", x, perl = TRUE, useBytes = TRUE)
-  if (some_wide) upper[wide] <- FALSE
+  if (some_wide) {
+    upper <- logical(length(x))
+    upper[!wide] <- grepl("[A-Z]", x[!wide], perl = TRUE, useBytes = TRUE)
+  } else {
+    upper <- grepl("[A-Z]", x, perl = TRUE, useBytes = TRUE)
+  }
   if (any(upper)) x[upper] <- lower_ascii(x[upper])
   host <- x
   # Only strings with a URL delimiter, whitespace or "%" need the URL steps.
