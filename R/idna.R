@@ -24,17 +24,35 @@ uts46_info <- function(cp) {
   }
   info <- the$info_bmp[cp + 1L]
   beyond <- which(cp > 0xFFFF)
-  if (length(beyond)) {
-    # Beyond it, NFC may change only marks (ccc is 0 but for marks, and
-    # every valid code point but a mark has NFC_QC=Y there), and those
-    # that are not valid: the tests check this against ICU.
-    b <- info_of(cp[beyond])
-    status <- bitwAnd(b, 7L)
-    nfc <- has_class(b, "mark") |
-      (status != status_code[["valid"]] & status != status_code[["deviation"]])
-    info[beyond] <- b + nfc_bit * nfc
-  }
+  if (length(beyond)) info[beyond] <- info_beyond(cp[beyond])
   info
+}
+
+# Beyond the Basic Multilingual Plane, NFC may change only marks (ccc is 0
+# but for marks, and every valid code point but a mark has NFC_QC=Y there)
+# and code points that are not valid: the tests check this against ICU.
+# Most pages of 256 code points there hold one range of the table, and
+# answer without a search.
+info_beyond <- function(cp) {
+  if (is.null(the$info_pages)) {
+    info_of(0L)
+    start <- the$info_ranges$start
+    info <- the$info_ranges$info
+    status <- bitwAnd(info, 7L)
+    nfc <- has_class(info, "mark") |
+      (status != status_code[["valid"]] & status != status_code[["deviation"]])
+    info <- info + nfc_bit * nfc
+    page <- seq(0x10000L, 0x10FF00L, by = 256L)
+    first <- findInterval(page, start)
+    same <- first == findInterval(page + 255L, start)
+    the$info_pages <- list(start = start, info = info,
+                           page = replace(rep(NA_integer_, length(page)), same, info[first[same]]))
+  }
+  t <- the$info_pages
+  out <- t$page[cp %/% 256L - 255L]
+  mixed <- which(is.na(out))
+  if (length(mixed)) out[mixed] <- t$info[findInterval(cp[mixed], t$start)]
+  out
 }
 
 # Beyond the table, one search among the ranges where status or classes
