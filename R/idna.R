@@ -435,15 +435,23 @@ code_point_sets <- function() {
 }
 
 # The code points from `cut[i]` up to the next cut where `keep[i]`, as the
-# items of an ICU set.
+# items of an ICU set. ICU reads each call's set anew, and a set written
+# in its own characters reads in half the time: only ASCII and what ICU
+# takes for white space (which it skips) are escaped.
 icu_ranges <- function(cut, keep) {
   end <- c(cut[-1L] - 1L, 0x10FFFFL)
   # Runs of kept ranges, merged.
   run <- cumsum(c(TRUE, keep[-1L] != keep[-length(keep)]))
   from <- tapply(cut, run, min)[unique(run[keep])]
   to <- tapply(end, run, max)[unique(run[keep])]
-  item <- ifelse(from == to, sprintf("\\x{%x}", from), sprintf("\\x{%x}-\\x{%x}", from, to))
-  paste0(item, collapse = "")
+  item <- function(cp) {
+    escape <- cp < 0x80L | cp %in% c(0x85L, 0x200EL, 0x200FL, 0x2028L, 0x2029L)
+    out <- sprintf("\\x{%x}", cp)
+    out[!escape] <- intToUtf8(cp[!escape], multiple = TRUE)
+    out
+  }
+  items <- ifelse(from == to, item(from), paste0(item(from), "-", item(to)))
+  enc2utf8(paste0(items, collapse = ""))
 }
 
 # Names with non-ASCII characters (UTF-8, percent-decoded; no NA) through
