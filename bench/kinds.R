@@ -63,13 +63,21 @@ if (nzchar(Sys.which("node"))) {
     "const url = require('url'); const fs = require('fs');",
     "const s = fs.readFileSync('", hex, "', 'utf8').split('\\n').slice(0, -1)",
     ".map(h => Buffer.from(h, 'hex').toString('utf8')); const r = [];",
-    "for (let k = 0; k < 7; k++) { const t = process.hrtime.bigint();",
+    "for (let k = 0; k < 15; k++) { const t = process.hrtime.bigint();",
     "for (const x of s) url.domainToASCII(x);",
     "r.push(Number(process.hrtime.bigint() - t) / 1e9); }",
-    "r.sort((a, b) => a - b); console.log(r[3]);"))), stdout = TRUE)
-  ours <- median(vapply(1:7, function(k) system.time(domain_to_ascii(src))[["elapsed"]], 0))
-  md <- c(md, "", sprintf(paste("IdnaTestV2's %d sources: `domain_to_ascii()` %.3f s, node %s's",
-                                "`url.domainToASCII()` loop %.3f s, ratio %.1f."),
+    "r.sort((a, b) => a - b); console.log(r[7]);"))), stdout = TRUE)
+  # A call takes about ten milliseconds, the step of proc.time()'s clock:
+  # each is timed by Sys.time() instead, after a collection as
+  # system.time() would make.
+  ours <- median(vapply(1:15, function(k) {
+    gc(FALSE)
+    began <- Sys.time()
+    domain_to_ascii(src)
+    as.numeric(Sys.time() - began, units = "secs")
+  }, 0))
+  md <- c(md, "", sprintf(paste("IdnaTestV2's %d sources: `domain_to_ascii()` %.4f s, node %s's",
+                                "`url.domainToASCII()` loop %.4f s, ratio %.2f (medians of 15)."),
                           length(src), ours, system2("node", "--version", stdout = TRUE),
                           as.numeric(node), ours / as.numeric(node)))
 }
