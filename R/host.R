@@ -196,10 +196,11 @@ read_names <- function(x, screened = FALSE, addresses = TRUE, wide = has_non_asc
   }
   if (length(w)) {
     kept <- uts46_kept(x[w])
-    if (any(kept)) {
-      if (ascii) in_ascii <- list(rows = w[kept], text = ascii_labels(x[w[kept]]))
-      w <- w[!kept]
-    }
+    if (any(kept) && ascii) in_ascii <- list(rows = w[kept], text = ascii_labels(x[w[kept]]))
+    refused <- attr(kept, "refused")
+    x[w[refused]] <- NA_character_
+    kept[refused] <- TRUE
+    w <- w[!kept]
   }
   if (length(w)) {
     u <- uts46_names(x[w], ascii)

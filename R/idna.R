@@ -364,6 +364,8 @@ uts46_valid <- function(x, bidi = TRUE, every = FALSE) {
 # right-to-left letters where every label is either such letters alone
 # (the bidi rule asks no more of a label) or ASCII that starts with a
 # letter and ends with a letter or digit.
+# Attribute "refused": names that hold a disallowed code point, among those
+# the screen looked at (none starts with a byte-order mark).
 uts46_kept <- function(x) {
   sets <- code_point_sets()
   unsafe <- stringi::stri_detect_charclass(x, sets$unsafe)
@@ -375,8 +377,12 @@ uts46_kept <- function(x) {
   keep[rows] <- grepl(kept_labels, x[rows], perl = TRUE, useBytes = TRUE)
   rows <- which(unsafe & !bom)
   if (!length(rows)) return(keep)
-  # Names with a code point neither of them may hold are most of the rest.
-  rows <- rows[!stringi::stri_detect_charclass(x[rows], sets$unkept)]
+  # Names with a code point neither of them may hold are most of the rest;
+  # those with a disallowed one are refused ("refused", positions in `x`).
+  hopeless <- stringi::stri_detect_charclass(x[rows], sets$unkept)
+  out <- rows[hopeless]
+  attr(keep, "refused") <- out[stringi::stri_detect_charclass(x[out], sets$disallowed)]
+  rows <- rows[!hopeless]
   if (!length(rows)) return(keep)
   y <- x[rows]
   # (What is left holds marks or right-to-left letters: a small set tells.)
@@ -408,7 +414,8 @@ kept_labels <- paste0("\\A(?:(?!xn--)[^.]++\\.)*+",
 #   class writes the difference "--", a set's "-");
 # - `rtl_name`, an ICU pattern for names of labels that are right-to-left
 #   letters alone or ASCII that starts with a letter and ends with a letter
-#   or digit, with no "xn--" label.
+#   or digit, with no "xn--" label;
+# - `disallowed`, the code points UTS #46 refuses, as an ICU set.
 code_point_sets <- function() {
   if (is.null(the$code_point_sets)) {
     cut <- sort(unique(c(uts46$start, uts46$class_start, 128L, 0x200CL, 0x200EL)))
@@ -428,7 +435,8 @@ code_point_sets <- function() {
       rtl_letters = paste0("[[", icu_ranges(cut, rtl), "]-", nfc_unsafe, "]"),
       unkept = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe | marks | rtl), "]",
                       nfc_unsafe, "]"),
-      rtl_name = paste0("\\A", label, "(?:\\.", label, ")*\\z")
+      rtl_name = paste0("\\A", label, "(?:\\.", label, ")*\\z"),
+      disallowed = paste0("[", icu_ranges(cut, status == "disallowed"), "]")
     )
   }
   the$code_point_sets

@@ -124,7 +124,7 @@ test_that("names the screen keeps as they are pass the full steps unchanged", {
               "\u03c2", "\u00c9", "\uff41", "\u00ad", "\u2160", "\u0915", "\u094d", "\u3002",
               "xn--", "0x", "\u4e2d", "\u0e01", "\u0e31", "\ufeff", "\u05d1\u05d2", "\u0627",
               "\u0661", "\u06f1", "\u064b", "_", "\ufb1d", "\u05d0.", ".\u0628", "\u093e",
-              "\u0902", ".\u093e", "\u0915\u093e")
+              "\u0902", ".\u093e", "\u0915\u093e", "\u0378", "\uffff")
   rtl_pieces <- c("\u05d0", "\u05d1\u05d2", "\u0627", "\u0628", "a", "b1", "-", "_", ".", "1",
                   "\u0661", "\u06f1", "\u064b", "xn--", "\ufb1d", "\u00fc")
   x <- c(vapply(sample(6, 20000, replace = TRUE),
@@ -144,6 +144,11 @@ test_that("names the screen keeps as they are pass the full steps unchanged", {
   expect_identical(full$host, x[kept])
   expect_identical(full$key, x[kept])
   expect_false(any(full$number))
+  # Those it refuses (for a disallowed code point), the steps refuse too.
+  refused <- attr(kept, "refused")
+  expect_gt(length(refused), 500)
+  expect_true(all(is.na(uts46_names(x[refused])$host)))
+  expect_false(any(kept[refused]))
 })
 
 test_that("ASCII labels of right-to-left names keep the bidi rule", {
