@@ -377,12 +377,13 @@ uts46_kept <- function(x) {
   keep[rows] <- grepl(kept_labels, x[rows], perl = TRUE, useBytes = TRUE)
   rows <- which(unsafe & !bom)
   if (!length(rows)) return(keep)
-  # Names with a code point neither of them may hold are most of the rest;
-  # those with a disallowed one are refused ("refused", positions in `x`).
-  hopeless <- stringi::stri_detect_charclass(x[rows], sets$unkept)
-  out <- rows[hopeless]
-  attr(keep, "refused") <- out[stringi::stri_detect_charclass(x[out], sets$disallowed)]
-  rows <- rows[!hopeless]
+  # Of the rest, names with a disallowed code point are refused ("refused",
+  # positions in `x`), and those with one neither kind below may hold are
+  # most of the others.
+  out <- stringi::stri_detect_charclass(x[rows], sets$disallowed)
+  attr(keep, "refused") <- rows[out]
+  rows <- rows[!out]
+  if (length(rows)) rows <- rows[!stringi::stri_detect_charclass(x[rows], sets$unkept)]
   if (!length(rows)) return(keep)
   y <- x[rows]
   # (What is left holds marks or right-to-left letters: a small set tells.)
