@@ -44,11 +44,10 @@ punycode_decode <- function(x) {
 }
 
 # The Unicode form of "xn--" labels; NA where one is not the punycode of a
-# non-ASCII label (one that decodes to ASCII would alias a plain label, and
-# one with a dot would be two).
+# non-ASCII label (one that decodes to ASCII would alias a plain label).
 ace_decode <- function(labels) {
   decoded <- punycode_decode(substring(labels, 5L))
-  decoded[!has_non_ascii(decoded) | grepl(".", decoded, fixed = TRUE)] <- NA_character_
+  decoded[!has_non_ascii(decoded)] <- NA_character_
   decoded
 }
 
