@@ -117,15 +117,14 @@ from_code_points <- function(cp, owner, n) {
   stringi::stri_enc_fromutf32(split(cp, groups))
 }
 
-# Step 1 and 2 of the processing for names `x` (UTF-8): each code point
+# Step 1 and 2 of the processing for labels `x` (UTF-8): each code point
 # mapped by its status (ignored ones dropped, mapped ones replaced,
-# deviations kept), then NFC; and vorn's first step, one trailing dot
-# dropped. The names so made as code points, in order of names: `cp`,
-# with the name of each (`owner`) and its uts46_info(); `changed`: which
-# names the steps changed; `text`: the names that NFC was asked about, as
-# text (NA for the others); `bad`: which are refused already, for a
-# disallowed code point or a label no later step can mend (those have no
-# code points here).
+# deviations kept), then NFC. `text`: the labels so made, NA where one is
+# refused already: for a disallowed code point, or one that starts with a
+# combining mark (NFC moves no mark from first place); `cp`, `owner` and
+# `info`: the code points of the others, with the label of each, in one
+# run a label (not in order of labels), and uts46_info(), for the checks
+# that follow.
 uts46_map <- function(x) {
   n <- length(x)
   p <- code_points(x)
@@ -135,10 +134,10 @@ uts46_map <- function(x) {
   status <- bitwAnd(info, 7L)
   bad <- tabulate(owner[status == status_code[["disallowed"]]], n) > 0L
   change <- status == status_code[["mapped"]] | status == status_code[["ignored"]]
-  changed <- tabulate(owner[change], n) > 0L
-  # Each code point becomes as many as it maps to; those of names refused
-  # already become none (such names take no further step).
-  if (any(change) || any(bad)) {
+  touched <- which(tabulate(owner[change], n) > 0L & !bad)
+  # Each code point becomes as many as it maps to; those of labels refused
+  # already become none.
+  if (length(touched) || any(bad)) {
     size <- rep.int(1L, length(cp))
     row <- uts46_row(cp[change])
     size[change] <- uts46$to_size[row]
@@ -152,63 +151,46 @@ uts46_map <- function(x) {
     info <- info[at]
     info[swap] <- uts46_info(cp[swap])
   }
-  # A name's last code point is a dot: the trailing dot.
   size <- tabulate(owner, n)
-  end <- cumsum(size)[size > 0L]
-  end <- end[cp[end] == 46L]
-  if (length(end)) {
-    changed[owner[end]] <- TRUE
-    keep <- rep.int(TRUE, length(cp))
-    keep[end] <- FALSE
-    cp <- cp[keep]
-    owner <- owner[keep]
-    info <- info[keep]
-  }
-  # A label that is empty or starts with a combining mark refuses its
-  # name whatever NFC makes of it (NFC moves no dot, and a mark stays
-  # first): such names leave the steps here.
-  labels <- label_firsts(cp, owner, n)
-  lost <- c(labels$empty, owner[labels$first[has_class(info[labels$first], "mark")]])
-  if (length(lost)) {
-    bad[lost] <- TRUE
+  first <- (cumsum(size) - size + 1L)[size > 0L]
+  lead <- owner[first[has_class(info[first], "mark")]]
+  if (length(lead)) {
+    bad[lead] <- TRUE
     keep <- !bad[owner]
     cp <- cp[keep]
     owner <- owner[keep]
     info <- info[keep]
+    touched <- touched[!bad[touched]]
   }
-  # Names that NFC may change (they hold a code point it may) are looked
-  # at as text; those it changes are read again.
+  text <- x
+  if (length(touched)) {
+    keep <- member(owner, touched, n)
+    text[touched] <- from_code_points(cp[keep], slots(touched, n)[owner[keep]], length(touched))
+  }
+  # Only labels with a code point that NFC may change are looked at; those
+  # it changes are read again.
   maybe <- which(tabulate(owner[bitwAnd(info, nfc_bit) != 0L], n) > 0L)
-  text <- rep(NA_character_, n)
   if (length(maybe)) {
-    keep <- member(owner, maybe, n)
-    text[maybe] <- from_code_points(cp[keep], slots(maybe, n)[owner[keep]], length(maybe))
     nfc <- maybe[!stringi::stri_trans_isnfc(text[maybe])]
     if (length(nfc)) {
       text[nfc] <- stringi::stri_trans_nfc(text[nfc])
-      changed[nfc] <- TRUE
-      # In their places, so that names stay in order.
-      q <- code_points(text[nfc])
-      was <- tabulate(owner, n)
-      size <- was
-      size[nfc] <- tabulate(q$owner, length(nfc))
-      grow <- size - was
       keep <- !member(owner, nfc, n)
-      at <- which(keep)
-      at <- at + (cumsum(grow) - grow)[owner[at]]
-      new <- (cumsum(size) - size)[nfc[q$owner]] + sequence(size[nfc])
-      owner <- run_of(size)
-      put <- function(old, fresh) {
-        out <- integer(length(owner))
-        out[at] <- old[keep]
-        out[new] <- fresh
-        out
-      }
-      cp <- put(cp, q$cp)
-      info <- put(info, uts46_info(q$cp))
+      q <- code_points(text[nfc])
+      cp <- c(cp[keep], q$cp)
+      owner <- c(owner[keep], nfc[q$owner])
+      info <- c(info[keep], uts46_info(q$cp))
     }
   }
-  list(cp = cp, owner = owner, info = info, changed = changed, text = text, bad = bad)
+  text[bad] <- NA_character_
+  list(text = text, cp = cp, owner = owner, info = info)
+}
+
+# Positions 1..length(set) of the members of `set`, a subset of 1..n, read
+# by member.
+slots <- function(set, n) {
+  slot <- integer(n)
+  slot[set] <- seq_along(set)
+  slot
 }
 
 # The first code point of each label that has one, as positions in code
@@ -464,9 +446,8 @@ icu_ranges <- function(cut, keep) {
 }
 
 # Names with non-ASCII characters (UTF-8, percent-decoded; no NA) through
-# UTS #46 and vorn's own checks, in its order: the names mapped, then cut
-# into labels at their dots (those the mapping made too), each label
-# converted and checked; all on the code points of all names at once.
+# UTS #46 and vorn's own checks, label by label: names share most of their
+# labels, and each distinct one is looked at once.
 # - `host`: the mapped name, one trailing dot dropped, "xn--" labels as
 #   written; NA where UTS #46 refuses the name, where it holds a forbidden
 #   domain code point or an empty label;
@@ -476,183 +457,171 @@ icu_ranges <- function(cut, keep) {
 # - `ascii` (when asked for): `host` in ASCII form where it is not ASCII,
 #   else NA.
 uts46_names <- function(x, ascii = FALSE) {
-  n <- length(x)
-  m <- uts46_map(x)
-  # Labels are the runs between dots, empty ones too: a name with k dots
-  # has k + 1, numbered in order of names. Past this, code points are
-  # those of labels (`cp`, with `label` and `info`), dots left out.
-  dot <- m$cp == 46L
-  size <- tabulate(m$owner[dot], n) + 1L
-  nl <- sum(size)
-  last_label <- cumsum(size)
-  name_of <- run_of(size)
-  label <- (cumsum(dot) + m$owner)[!dot]
-  cp <- m$cp[!dot]
-  info <- m$info[!dot]
-  label_size <- tabulate(label, nl)
-  label_start <- cumsum(label_size) - label_size + 1L
+  # The ideographic full stops map to "." and separate labels in East Asian
+  # input: they are read as dots before the names are cut into labels,
+  # which spares such names the second reading below. (Not where a
+  # byte-order mark starts the name, which stringi would drop.)
+  ideo <- which(stringi::stri_detect_charclass(x, ideographic_stops) & !startsWith(x, "\ufeff"))
+  if (length(ideo)) x[ideo] <- stringi::stri_replace_all_charclass(x[ideo], ideographic_stops, ".")
+  labels <- strsplit(x, ".", fixed = TRUE)
+  size <- lengths(labels)
+  flat <- unlist(labels, use.names = FALSE)
+  owner <- rep.int(seq_along(x), size)
+  d <- unique(flat)
+  at <- match(flat, d)
+  wide <- has_non_ascii(d)
+  mapped <- d
+  upper <- which(!wide & grepl("[A-Z]", d, perl = TRUE, useBytes = TRUE))
+  mapped[upper] <- lower_ascii(d[upper])
+  if (any(wide)) {
+    m <- uts46_map(d[wide])
+    mapped[wide] <- m$text
+  }
 
-  # An empty label, a forbidden code point or a disallowed one refuses the
-  # name.
-  ascii_cp <- cp < 128L
-  refused <- m$bad | tabulate(name_of[label_size == 0L], n) > 0L |
-    tabulate(m$owner[!dot][ascii_cp][forbidden_ascii[cp[ascii_cp] + 1L]], n) > 0L
+  # A label the mapping cut in two (such as U+2488, "1."): its name is read
+  # again, joined; the mapping changes nothing the second time.
+  cut <- grepl(".", mapped, fixed = TRUE)
+  again <- unique(owner[cut[at]])
+  if (length(again)) {
+    keep <- !member(owner, again, length(x))
+    joined <- join_labels(mapped[at[!keep]], owner[!keep], again)
+    joined[again %in% owner[is.na(mapped[at])]] <- NA_character_
+    rest <- which(!is.na(joined))
+    y <- list(host = rep(NA_character_, length(x)), key = rep(NA_character_, length(x)),
+              number = logical(length(x)), ascii = rep(NA_character_, length(x)))
+    put <- function(rows, r) {
+      for (part in names(r)) y[[part]][rows] <<- r[[part]]
+    }
+    if (length(rest)) put(again[rest], uts46_names(joined[rest], ascii))
+    if (length(again) < length(x)) {
+      others <- which(!member(seq_along(x), again, length(x)))
+      put(others, uts46_names(x[others], ascii))
+    }
+    if (!ascii) y$ascii <- NULL
+    return(y)
+  }
 
+  nd <- length(d)
+  bad <- is.na(mapped) |
+    grepl(paste0("[", host_forbidden, "]"), mapped, perl = TRUE, useBytes = TRUE)
   # "xn--" labels must decode to a valid non-ASCII label, in NFC.
-  ace <- which(label_size >= 4L)
-  s <- label_start[ace]
-  ace <- ace[cp[s] == 120L & cp[s + 1L] == 110L & cp[s + 2L] == 45L & cp[s + 3L] == 45L]
-  ace <- ace[!refused[name_of[ace]]]
-  wide <- tabulate(label[!ascii_cp], nl) > 0L
-  decoded <- character()
+  form <- mapped
+  ace <- which(!bad & startsWith(mapped, "xn--"))
   if (length(ace)) {
-    decoded <- ace_decode(label_text(cp, label, ace, nl))
+    decoded <- ace_decode(mapped[ace])
     fails <- is.na(decoded)
     fails[!fails] <- !stringi::stri_trans_isnfc(decoded[!fails]) |
       startsWith(decoded[!fails], "xn--")
-    refused[name_of[ace[fails]]] <- TRUE
-    ace <- ace[!fails]
-    decoded <- decoded[!fails]
+    bad[ace[fails]] <- TRUE
+    form[ace[!fails]] <- decoded[!fails]
   }
-  is_ace <- logical(nl)
-  is_ace[ace] <- TRUE
-
-  # The checks, on labels in Unicode form: a decoded label read anew, the
-  # others as mapped. Labels all in ASCII need none but the bidi rule.
-  look <- !refused[name_of] & !is_ace & wide
-  mine <- look[label]
-  u_cp <- cp[mine]
-  u_label <- label[mine]
-  u_info <- info[mine]
-  if (length(ace)) {
-    q <- code_points(decoded)
-    u_cp <- c(u_cp, q$cp)
-    u_label <- c(u_label, ace[q$owner])
-    u_info <- c(u_info, uts46_info(q$cp))
-  }
-  checks <- uts46_label_checks(u_cp, u_label, u_info, nl)
-  refused <- refused | tabulate(name_of[checks$bad], n) > 0L
-  # The bidi rule, on every label of a name with a right-to-left
-  # character, ASCII ones too.
-  bidi <- which(!refused & tabulate(name_of[checks$rtl], n) > 0L)
-  if (length(bidi)) {
-    of <- member(name_of, bidi, n)
-    # (Labels in Unicode form: the ASCII ones are still to add.)
-    plain <- of & !look & !is_ace
-    keep <- plain[label]
-    b_label <- c(u_label, label[keep])
-    b_info <- c(u_info, info[keep])
-    keep <- of[b_label]
-    o <- order(b_label[keep], method = "radix")
-    ok <- bidi_ok(b_label[keep][o], b_info[keep][o], nl)
-    refused[bidi] <- tabulate(name_of[of & !ok], n)[bidi] > 0L
+  # The checks on code points, for labels in Unicode form: a mapped one
+  # from the code points the mapping left, a decoded one read anew.
+  bidi <- logical(nd)
+  look <- !bad & has_non_ascii(form)
+  if (any(look)) {
+    from_map <- look & wide
+    from_map[ace] <- FALSE
+    cp <- label <- info <- integer()
+    if (any(from_map)) {
+      of <- which(wide)[m$owner]
+      keep <- from_map[of]
+      cp <- m$cp[keep]
+      label <- of[keep]
+      info <- m$info[keep]
+    }
+    read <- which(look & !from_map)
+    if (length(read)) {
+      q <- code_points(form[read])
+      cp <- c(cp, q$cp)
+      label <- c(label, read[q$owner])
+      info <- c(info, uts46_info(q$cp))
+    }
+    checks <- uts46_label_checks(cp, label, info, nd)
+    bad <- bad | checks$bad
+    bidi <- checks$rtl
   }
 
-  # Names the steps changed are written anew, but those still refused.
+  n <- length(x)
+  last <- cumsum(size)
+  # An empty label is refused, but for one at the end (strsplit() already
+  # left out the one a trailing dot makes), which is a trailing dot: the
+  # label of what UTS #46 ignores ("a.\u1160") is one.
+  empty <- !nzchar(mapped[at])
+  end <- logical(length(flat))
+  end[last[size >= 2L]] <- TRUE
+  dot_end <- which(empty & end & !endsWith(x, ".")[owner])
+  empty[dot_end] <- FALSE
+  refused <- size == 0L | tabulate(owner[bad[at] | empty], n) > 0L
   host <- x
+  # (And where strsplit() left out one trailing empty label, the trailing
+  # dot goes.)
+  changed <- which(!refused &
+                     (tabulate(owner[mapped[at] != flat], n) > 0L | endsWith(x, ".")))
+  if (length(dot_end)) {
+    flat <- flat[-dot_end]
+    owner <- owner[-dot_end]
+    at <- at[-dot_end]
+    last <- cumsum(tabulate(owner, n))
+  }
+  if (length(changed)) {
+    keep <- member(owner, changed, n)
+    host[changed] <- join_labels(mapped[at[keep]], owner[keep], changed)
+  }
   host[refused] <- NA_character_
-  redo <- which(!refused & m$changed)
-  host[redo] <- m$text[redo]
-  redo <- redo[is.na(m$text[redo])]
-  if (length(redo)) {
-    keep <- member(m$owner, redo, n)
-    host[redo] <- from_code_points(m$cp[keep], slots(redo, n)[m$owner[keep]], length(redo))
-  }
   key <- host
-  with_ace <- which(!refused & tabulate(name_of[ace], n) > 0L)
-  if (length(with_ace)) {
-    labels <- which(member(name_of, with_ace, n))
-    text <- label_text(cp, label, labels, nl)
-    i <- match(labels, ace)
-    hit <- which(!is.na(i))
-    text[hit] <- decoded[i[hit]]
-    key[with_ace] <- join_labels(text, name_of[labels], with_ace)
+  decoded <- which(!refused & tabulate(owner[form[at] != mapped[at]], n) > 0L)
+  if (length(decoded)) {
+    keep <- member(owner, decoded, n)
+    key[decoded] <- join_labels(form[at[keep]], owner[keep], decoded)
   }
-
-  # Whether the last label is a number (in decimal, or "0x" and hex
-  # digits): it starts with a digit, and then all its code points say.
+  # The bidi rule runs over every label of a name with a right-to-left
+  # character, ASCII ones too: given that, each label keeps it or not on
+  # its own, so each distinct one is looked at once.
+  whole <- which(!refused & tabulate(owner[bidi[at]], n) > 0L)
+  if (length(whole)) {
+    of_whole <- which(member(owner, whole, n))
+    labels <- unique(at[of_whole])
+    ok <- logical(nd)
+    plain <- !has_non_ascii(form[labels])
+    ok[labels[plain]] <- ascii_bidi_ok(form[labels[plain]])
+    labels <- labels[!plain]
+    if (length(labels)) {
+      keep <- member(label, labels, nd)
+      ok[labels] <- bidi_ok(label[keep], info[keep], nd)[labels]
+    }
+    fails <- unique(owner[of_whole[!ok[at[of_whole]]]])
+    host[fails] <- key[fails] <- NA_character_
+  }
   number <- logical(n)
-  s <- label_start[last_label]
-  lead <- which(!refused & label_size[last_label] > 0L & cp[pmin(s, length(cp))] >= 48L &
-                  cp[pmin(s, length(cp))] <= 57L)
-  if (length(lead)) {
-    l <- last_label[lead]
-    at <- rep.int(label_start[l], label_size[l]) + sequence(label_size[l]) - 1L
-    of <- run_of(label_size[l])
-    digit <- cp[at] >= 48L & cp[at] <= 57L
-    hex <- digit | (cp[at] >= 97L & cp[at] <= 102L)
-    pos <- sequence(label_size[l])
-    decimal <- tabulate(of[!digit], length(l)) == 0L
-    zero_x <- label_size[l] >= 2L & cp[label_start[l]] == 48L &
-      cp[pmin(label_start[l] + 1L, length(cp))] == 120L
-    hex_rest <- tabulate(of[pos >= 3L & !hex], length(l)) == 0L
-    number[lead] <- decimal | (zero_x & hex_rest)
+  has <- size > 0L
+  number[has] <- grepl("\\A(?:[0-9]++|0x[0-9a-f]*+)\\z", mapped[at[last[has]]], perl = TRUE,
+                       useBytes = TRUE)
+  out <- list(host = host, key = key, number = number & !is.na(host))
+  if (ascii) {
+    # Each distinct label that is not ASCII is encoded once.
+    out$ascii <- rep(NA_character_, n)
+    wide <- has_non_ascii(mapped)
+    names_of <- which(!is.na(host) & tabulate(owner[wide[at]], n) > 0L)
+    if (length(names_of)) {
+      keep <- member(owner, names_of, n)
+      encode <- which(member(seq_len(nd), at[keep], nd) & wide)
+      mapped[encode] <- paste0("xn--", puny_encode_all(mapped[encode]))
+      out$ascii[names_of] <- join_labels(mapped[at[keep]], owner[keep], names_of)
+    }
   }
-
-  out <- list(host = host, key = key, number = number)
-  if (ascii) out$ascii <- ascii_names(cp, label, n, nl, name_of, last_label, label_start,
-                                      which(!refused), wide & !is_ace)
   out
 }
 
-# Names 1..n in ASCII form, as code points of labels (`cp`, `label`, with
-# `name_of`, `last_label` and `label_start` of labels as uts46_names()
-# has them): each of `encode` in punycode, the other labels as they are.
-# NA for names not in `names` and for those with no label to encode. The
-# answers are ASCII, so they are written as one string of bytes and cut.
-ascii_names <- function(cp, label, n, nl, name_of, last_label, label_start, names, encode) {
-  out <- rep(NA_character_, n)
-  names <- names[tabulate(name_of[encode], n)[names] > 0L]
-  if (!length(names)) return(out)
-  labels <- which(member(name_of, names, n))
-  enc <- labels[encode[labels]]
-  # Names repeat labels: each distinct one is encoded once.
-  text <- label_text(cp, label, enc, nl)
-  distinct <- unique(text)
-  i <- match(text, distinct)
-  d <- puny_code_points(distinct)
-  p <- puny_encode_points(d$cp, d$id, length(distinct))
-  from <- cumsum(p$size) - p$size
-  p <- list(chars = p$chars[rep.int(from[i], p$size[i]) + sequence(p$size[i])],
-            size = p$size[i])
-  width <- tabulate(label, nl)[labels]
-  width[encode[labels]] <- 4L + p$size
-  # A dot after each label but a name's last.
-  dot <- labels != last_label[name_of[labels]]
-  step <- width + dot
-  at <- integer(nl)
-  at[labels] <- cumsum(step) - step
-  chars <- integer(sum(step))
-  plain <- which(member(label, labels[!encode[labels]], nl))
-  chars[at[label[plain]] + plain - label_start[label[plain]] + 1L] <- cp[plain]
-  chars[rep(at[enc], each = 4L) + 1:4] <- c(120L, 110L, 45L, 45L)
-  chars[rep.int(at[enc] + 4L, p$size) + sequence(p$size)] <- p$chars
-  chars[(at[labels] + width + 1L)[dot]] <- 46L
-  end <- cumsum(step)[!dot]
-  out[names] <- substring(rawToChar(as.raw(chars)), c(1L, end[-length(end)] + 1L), end)
-  out
+# Whether ASCII labels of printable characters keep the bidi rule in a
+# name with a right-to-left character. No code points need be read: all
+# of them may stand in a left-to-right label, which must start with a
+# letter and end with a letter or digit (RFC 5893, rules 1, 5 and 6).
+ascii_bidi_ok <- function(labels) {
+  grepl("\\A[A-Za-z](?:[!-~]*+(?<=[A-Za-z0-9]))?\\z", labels, perl = TRUE, useBytes = TRUE)
 }
 
-# Positions 1..length(set) of the members of `set`, a subset of 1..n, read
-# by member.
-slots <- function(set, n) {
-  slot <- integer(n)
-  slot[set] <- seq_along(set)
-  slot
-}
-
-# The text of labels `labels` (numbers among 1..nl) from code points `cp`
-# with their `label`.
-label_text <- function(cp, label, labels, nl) {
-  keep <- member(label, labels, nl)
-  from_code_points(cp[keep], slots(labels, nl)[label[keep]], length(labels))
-}
-
-# The URL Standard's forbidden domain code points, as a table of ASCII.
-forbidden_ascii <- local({
-  ascii <- rawToChar(as.raw(1:127), multiple = TRUE)
-  c(TRUE, grepl(paste0("[", host_forbidden, "]"), ascii, perl = TRUE))
-})
+ideographic_stops <- "[\\u3002\\uff0e\\uff61]"
 
 # Labels `labels` of the names `names` (`owner`: the name of each, in
 # order), joined by dots. The grouping factor is made by hand: factor()
