@@ -45,7 +45,12 @@ md <- c(
           s / s[["plain"]])
 )
 
-# IdnaTestV2's sources, as domain_to_ascii() and node read them.
+# IdnaTestV2's sources, as domain_to_ascii() and node read them, each in a
+# process that holds nothing else: the million names above, left alive,
+# slow a call of ten milliseconds by a fifth (R's cache of strings is the
+# larger).
+rm(kinds)
+invisible(gc())
 file <- "tests/testthat/fixtures/IdnaTestV2.txt.gz"
 if (nzchar(Sys.which("node"))) {
   con <- gzfile(file)
