@@ -4,8 +4,8 @@
 # object `uts46`, from tools/unicode-data.sh), so a name gives the same
 # host on every machine; only NFC comes from the ICU that stringi holds.
 #
-# Every step runs over the code points of all names at once: a name is a
-# run of rows in one long vector, a label a run within it.
+# Every step runs over the code points of all labels (or names) at once:
+# each is a run of rows in one long vector.
 
 # What the steps need to know of each code point, as one integer: its
 # status in the mapping table (the low three bits, as `status_code`), the

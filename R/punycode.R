@@ -246,7 +246,7 @@ puny_dominance <- function(x, group, count, pairs = 8) {
   index <- seq_along(x)
   at <- index - (cumsum(size) - size)[group] - 1L
   if (sum(as.numeric(at)) <= pairs * length(x)) {
-    i <- rep.int(index, at)
+    i <- run_of(at)
     earlier <- i - sequence(at)
     return(tabulate(i[x[earlier] < x[i]], length(x)))
   }
