@@ -109,6 +109,8 @@ test_that("code points taken as ones NFC leaves are, by ICU", {
   expect_gt(sum(stable), 150000)
   ch <- intToUtf8(cp[stable], multiple = TRUE)
   expect_false(any(stringi::stri_detect_charclass(ch, "[[:^NFC_QC=Y:][:^ccc=0:]]")))
+  # Status and classes, read by table or by page, are those of the ranges.
+  expect_identical(bitwAnd(uts46_info(cp), nfc_bit - 1L), info_of(cp))
 })
 
 test_that("names the screen keeps as they are pass the full steps unchanged", {
