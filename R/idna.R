@@ -193,28 +193,16 @@ slots <- function(set, n) {
   slot
 }
 
-# The first code point of each label that has one, as positions in code
-# points `cp` of strings 1..n (`owner`, in order); `empty`: the strings
-# with an empty label.
-label_firsts <- function(cp, owner, n) {
-  size <- tabulate(owner, n)
-  has <- size > 0L
-  start <- (cumsum(size) - size + 1L)[has]
-  end <- cumsum(size)[has]
-  dot <- which(cp == 46L)
-  # (A dot that ends its string starts no label in it.)
-  first <- c(start, dot[!member(dot, end, length(cp))] + 1L)
-  empty <- cp[first] == 46L
-  list(first = first[!empty],
-       empty = c(owner[dot[member(dot, c(start, end), length(cp))]], owner[first[empty]],
-                 which(!has)))
-}
-
 # Whether names (UTF-8) start a label with a combining mark. (From code
 # points: a pattern of every mark would be compiled anew at each call.)
 mark_first <- function(x) {
   p <- code_points(x)
-  first <- label_firsts(p$cp, p$owner, length(x))$first
+  size <- tabulate(p$owner, length(x))
+  start <- (cumsum(size) - size + 1L)[size > 0L]
+  dot <- which(p$cp == 46L)
+  # Labels start a name and follow a dot; a dot that ends its name starts
+  # none in it.
+  first <- c(start, dot[!member(dot, cumsum(size)[size > 0L], length(p$cp))] + 1L)
   tabulate(p$owner[first[has_class(uts46_info(p$cp[first]), "mark")]], length(x)) > 0L
 }
 
@@ -410,12 +398,13 @@ code_point_sets <- function() {
     marks <- status == "valid" & has("mark") & !has("bidi_domain") & !has("virama")
     rtl <- status == "valid" & has("rtl") & !has("mark") & !has("en") & !has("an") &
       !has("virama")
-    letters <- paste0("[[", icu_ranges(cut, rtl), "]--", nfc_unsafe, "]")
+    rtl_items <- icu_ranges(cut, rtl)
+    letters <- paste0("[[", rtl_items, "]--", nfc_unsafe, "]")
     ascii <- "(?!xn--)[a-z](?:[a-z0-9_\\-]*[a-z0-9])?"
     label <- paste0("(?:", ascii, "|", letters, "+)")
     the$code_point_sets <- list(
       unsafe = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe), "]", nfc_unsafe, "]"),
-      rtl_letters = paste0("[[", icu_ranges(cut, rtl), "]-", nfc_unsafe, "]"),
+      rtl_letters = paste0("[[", rtl_items, "]-", nfc_unsafe, "]"),
       unkept = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe | marks | rtl), "]",
                       nfc_unsafe, "]"),
       rtl_name = paste0("\\A", label, "(?:\\.", label, ")*\\z"),
