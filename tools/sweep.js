@@ -1,6 +1,6 @@
 // Every code point (but surrogates) as "a?b.com" and "?.com": the host the
 // URL Standard's reference implementation gives each, for tools/sweep.R.
-//   npm install --prefix /tmp/ref whatwg-url@17.0.0
+//   npm install --prefix /tmp/ref whatwg-url@17.3.2
 //   NODE_PATH=/tmp/ref/node_modules node tools/sweep.js > /tmp/sweep.tsv
 const { URL } = require("whatwg-url");
 const host = (s) => {

@@ -11,6 +11,13 @@ map <- read.delim(file.path(dir, "mapping.tsv"), header = FALSE, colClasses = "c
 cls <- read.delim(file.path(dir, "classes.tsv"), colClasses = "character", header = FALSE)
 class_names <- unlist(cls[1, ], use.names = FALSE)
 class_names <- class_names[nzchar(class_names)]
+# R/idna.R packs the status (3 bits), these classes (a bit each) and its
+# NFC bit into one integer, with the NFC bit fixed above 16 classes.
+if (length(class_names) != 16L) {
+  stop(sprintf("%d character classes, but nfc_bit in R/idna.R sits above 16: %s",
+               length(class_names), "move it (and check uts46_info()) first"), call. = FALSE)
+}
+stopifnot(grepl("^[0-9]+\\.[0-9]+\\.[0-9]+$", args[3]))
 cls <- cls[-1, 1:2]
 
 # Each range's mapping as code points, all in one vector: `to_first` and

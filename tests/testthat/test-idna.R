@@ -3,13 +3,21 @@
 # UseSTD3ASCIIRules and VerifyDnsLength off, so the status codes V2, V3,
 # U1, A4_1, A4_2 and X4_2 do not apply. Where the URL Standard or vorn
 # reads a host otherwise, the expected answer says so, with its reason.
-idna_lines <- function() {
+# vorn's data is of a later Unicode version than the file (no file of that
+# version can be had here): the lines that hold a code point whose data
+# changed since (idna_changes()) no longer hold as written, and are left
+# out of the file's tests and checked on their own.
+idna_lines <- function(changed = FALSE) {
   con <- gzfile(test_path("fixtures", "IdnaTestV2.txt.gz"), encoding = "UTF-8")
   on.exit(close(con))
   lines <- readLines(con, encoding = "UTF-8")
-  lines <- lines[nzchar(lines) & !startsWith(lines, "#")]
+  line <- seq_along(lines)
+  keep <- nzchar(lines) & !startsWith(lines, "#")
   # Two lines hold a lone surrogate, which no R string can.
-  lines <- lines[!grepl("\\\\u[Dd][89ABab]", lines)]
+  keep <- keep & !grepl("\\\\u[Dd][89ABab]", lines)
+  if (!changed) keep <- keep & !line %in% idna_changes()$line
+  line <- line[keep]
+  lines <- lines[keep]
   cols <- do.call(rbind, strsplit(lines, ";", fixed = TRUE))[, 1:5]
   cols <- trimws(cols)
   unescape <- function(v) {
@@ -19,7 +27,7 @@ idna_lines <- function() {
   }
   t <- data.frame(source = unescape(cols[, 1]), unicode = unescape(cols[, 2]),
                   unicode_status = cols[, 3], ascii = unescape(cols[, 4]),
-                  ascii_status = cols[, 5], stringsAsFactors = FALSE)
+                  ascii_status = cols[, 5], line = line, stringsAsFactors = FALSE)
   t$unicode[!nzchar(cols[, 2])] <- t$source[!nzchar(cols[, 2])]
   t$ascii[!nzchar(cols[, 4])] <- t$unicode[!nzchar(cols[, 4])]
   t$ascii_status[!nzchar(t$ascii_status)] <- t$unicode_status[!nzchar(t$ascii_status)]
@@ -28,6 +36,21 @@ idna_lines <- function() {
     vapply(s, function(c) any(!c %in% c("V2", "V3", "U1", "A4_1", "A4_2", "X4_2")), TRUE)
   }
   t$error <- codes(t$unicode_status) | codes(t$ascii_status)
+  t
+}
+
+# The lines of the conformance file that hold a code point whose UTS #46
+# data changed between the file's Unicode version and vorn's (status,
+# mapping or character classes), with the change and the answers of the
+# URL Standard's reference implementation on vorn's version: the host
+# (whatwg-url) and the Unicode form (its tr46); NA where either fails.
+# Made by tools/idna-changes.sh from the two versions' data.
+idna_changes <- function() {
+  t <- utils::read.delim(test_path("fixtures", "idna-changes.tsv"), quote = "", na.strings = "NA",
+                         colClasses = c("integer", rep("character", 4)), encoding = "UTF-8")
+  for (col in c("source", "ref_host", "ref_unicode")) {
+    t[[col]] <- stringi::stri_unescape_unicode(t[[col]])
+  }
   t
 }
 
@@ -83,10 +106,44 @@ test_that("domain_to_ascii() and domain_to_unicode() pass Unicode's conformance 
   expect_identical(t$source[rest[!label_ok]], character())
 })
 
+test_that("lines whose code points changed since the file read as the reference does now", {
+  # Code points the file's version left unassigned and refuses, which vorn's
+  # Unicode assigns (CJK ideographs, Arabic letters), and a mark whose bidi
+  # class changed (U+1B42): the file's answers for these lines do not hold,
+  # and each is checked against the reference implementation on vorn's data.
+  ch <- idna_changes()
+  every <- idna_lines(changed = TRUE)
+  expect_gt(nrow(ch), 50)
+  expect_identical(ch$source, every$source[match(ch$line, every$line)])
+  expect_identical(nrow(idna_lines()) + nrow(ch), nrow(every))
+  # The table was made for the data vorn holds: each status change ends in
+  # the status vorn's table gives.
+  m <- regmatches(ch$changed, gregexpr("U\\+[0-9A-F]+ [a-z]+(?: to [0-9a-f ]+)? -> [a-z]+",
+                                        ch$changed, perl = TRUE))
+  m <- unique(unlist(m))
+  expect_gt(length(m), 10)
+  cp <- strtoi(sub("^U\\+([0-9A-F]+) .*", "\\1", m), 16L)
+  now <- sub(".* -> ", "", m)
+  expect_identical(as.character(uts46$status[findInterval(cp, uts46$start)]), now)
+  # vorn drops one trailing dot and refuses empty labels; an all-ASCII host
+  # the reference cannot show in Unicode stays in its ASCII form.
+  want <- function(h) {
+    h <- sub("\\.$", "", h)
+    h[grepl("^\\.|\\.\\.|^$", h)] <- NA
+    h
+  }
+  expect_identical(domain_to_ascii(ch$source), want(ch$ref_host))
+  kept <- is.na(ch$ref_unicode) & !has_non_ascii(ch$source)
+  want_unicode <- ifelse(kept, ch$ref_host, ch$ref_unicode)
+  want_unicode[is.na(ch$ref_host)] <- NA
+  expect_gt(sum(!is.na(want_unicode) & has_non_ascii(want_unicode)), 2)
+  expect_identical(domain_to_unicode(ch$source), want(want_unicode))
+})
+
 test_that("code points read as the URL Standard's reference implementation reads them", {
-  # Every 37th code point below U+30000 and every 1009th above, as "a?b.com"
-  # and "?.com", with the hosts whatwg-url 17.0.0 gives them
-  # (tools/sweep.js; tools/sweep.R compares every code point).
+  # Every 37th code point below U+30000 and every 1009th, as "a?b.com" and
+  # "?.com", with the hosts whatwg-url 17.3.2 (Unicode 18.0) gives them
+  # (tools/test-fixtures.sh; tools/sweep.R compares every code point).
   ref <- utils::read.delim(gzfile(test_path("fixtures", "code-points.tsv.gz")), header = FALSE,
                            quote = "", na.strings = "NA", encoding = "UTF-8",
                            colClasses = c("integer", "character", "character"))
