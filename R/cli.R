@@ -14,7 +14,8 @@
 #' stays flat however long the input is. `vorn --help` lists the options;
 #' `vorn --version` names the package version, the library it was loaded
 #' from (the first on R's library paths that holds vorn, wherever the script
-#' itself lies) and the default list.
+#' itself lies), the default list and the Unicode version of its UTS #46
+#' data.
 #'
 #' To put it on the `PATH`:
 #'

@@ -70,7 +70,15 @@ info_of <- function(cp) {
 }
 
 nfc_unsafe <- "[[:^NFC_QC=Y:][:^ccc=0:]]"
+# Above the status and the 16 classes (tools/unicode-data.R stops on
+# another count).
 nfc_bit <- bitwShiftL(1L, 3L + 16L)
+
+# The Unicode version of the data, as "18.0": the help pages, README and
+# `vorn --version` show it.
+unicode_version <- function() {
+  sub("^([0-9]+\\.[0-9]+).*", "\\1", uts46$unicode)
+}
 
 status_code <- c(valid = 1L, mapped = 2L, deviation = 3L, ignored = 4L, disallowed = 5L)
 

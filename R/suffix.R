@@ -19,7 +19,7 @@
 #' * a name of ASCII characters only is lower-cased, and nothing more: an
 #'   `xn--` label in it stays as it is, even one that is not valid
 #'   punycode, as browsers keep it;
-#' * any other name is mapped by UTS #46's own table (Unicode 17.0, shipped
+#' * any other name is mapped by UTS #46's own table (Unicode `r unicode_version()`, shipped
 #'   with vorn, so every machine gives the same host whatever its ICU):
 #'   case folding that no locale changes (`I` is `i` in a Turkish locale
 #'   too, and U+0130 becomes `i` and a combining dot above, as browsers

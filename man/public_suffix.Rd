@@ -97,7 +97,7 @@ joiner and bidi checks):
 \item a name of ASCII characters only is lower-cased, and nothing more: an
 \verb{xn--} label in it stays as it is, even one that is not valid
 punycode, as browsers keep it;
-\item any other name is mapped by UTS #46's own table (Unicode 17.0, shipped
+\item any other name is mapped by UTS #46's own table (Unicode 18.0, shipped
 with vorn, so every machine gives the same host whatever its ICU):
 case folding that no locale changes (\code{I} is \code{i} in a Turkish locale
 too, and U+0130 becomes \code{i} and a combining dot above, as browsers

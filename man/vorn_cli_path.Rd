@@ -24,7 +24,8 @@ and standard input alike. It reads and writes in chunks, so memory use
 stays flat however long the input is. \code{vorn --help} lists the options;
 \code{vorn --version} names the package version, the library it was loaded
 from (the first on R's library paths that holds vorn, wherever the script
-itself lies) and the default list.
+itself lies), the default list and the Unicode version of its UTS #46
+data.
 }
 \details{
 To put it on the \code{PATH}:

@@ -212,7 +212,8 @@ test_that("--help and --version print and exit 0", {
   expect_identical(res$out, c(sprintf("vorn %s (from %s)", utils::packageVersion("vorn"),
                                       dirname(system.file(package = "vorn"))),
                               paste("default list:", attr(rules, "source")),
-                              paste("list date:", attr(rules, "date"))))
+                              paste("list date:", attr(rules, "date")),
+                              paste("Unicode:", unicode_version())))
 
   # A downloaded list with no VERSION line is undated, as a matcher prints it.
   src <- tempfile(fileext = ".dat")
