@@ -19,24 +19,38 @@ A character vector as long as \code{x}, with its names.
 \description{
 \code{domain_to_ascii()} writes every non-ASCII label of a host name in its
 ASCII form (\verb{xn--} and punycode), as the URL Standard's "domain to ASCII"
-does; \code{domain_to_unicode()} every \verb{xn--} label that decodes to a valid
-label in Unicode. Both first read names as \code{\link[=public_suffix]{public_suffix()}} does (UTS
-#46 with Unicode 17.0's table: case folding, NFC, compatibility forms,
-the ideographic dots; the joiner and bidi checks), so a name gives the
-same answer in whatever form it was written, and a name that is no host
-name gives \code{NA}. URLs give their host, IP addresses their address. An
-all-ASCII name is only lower-cased, as browsers read it: an \verb{xn--} label
-that is not valid punycode stays as it is in both forms.
+does; \code{domain_to_unicode()} writes a name with its \verb{xn--} labels decoded
+where that is a host (below). Both first read names as \code{\link[=public_suffix]{public_suffix()}}
+does (UTS #46 with Unicode 18.0's table: case folding,
+NFC, compatibility forms, the ideographic dots; the joiner and bidi
+checks), so a name gives the same answer in whatever form it was
+written, and a name that is no host name gives \code{NA}. URLs give their
+host, IP addresses their address. An all-ASCII name is only lower-cased,
+as browsers read it: an \verb{xn--} label that is not valid punycode stays as
+it is in both forms.
 }
 \details{
 \code{domain_to_ascii(x)} is \code{host_parts(x)$host} in ASCII form, for every
 name. Each distinct name is converted once, so the same site in two
 forms counts once after either, cheaply:
 \code{table(domain_to_ascii(registrable_domain(x)))}.
+
+\code{domain_to_unicode()} decodes a name whole or not at all. It decodes
+every \verb{xn--} label where the name so written is a valid host that reads
+back to the same ASCII form: each label the punycode of a valid label
+(code points, NFC, joiners in their contexts) and, in a name with a
+right-to-left character, the bidi rule kept across all its labels. Any
+other name is kept in its ASCII form, as \code{domain_to_ascii()} writes it:
+one with an \verb{xn--} label that is no such punycode, and one whose labels
+are valid alone but not together (\code{"0a.xn--4db"}: a label that starts
+with a digit beside a Hebrew one). So \code{domain_to_ascii(domain_to_unicode(x))}
+is \code{domain_to_ascii(x)} for every \code{x}.
 }
 \examples{
 domain_to_ascii(c("münchen.de", "xn--mnchen-3ya.de", "MÜNCHEN.DE", "www.食狮.公司.cn"))
 domain_to_unicode(c("xn--mnchen-3ya.de", "münchen.de", "example.com"))
+# Decoded whole, or kept: "0a" may not stand beside a Hebrew label.
+domain_to_unicode(c("xn--0ca.xn--4db", "0a.xn--4db"))
 
 # Count each site once, whatever form it came in:
 sites <- registrable_domain(c("www.münchen.de", "xn--mnchen-3ya.de", "a.b.example.com"))

@@ -106,6 +106,21 @@ test_that("domain_to_ascii() and domain_to_unicode() pass Unicode's conformance 
   expect_identical(t$source[rest[!label_ok]], character())
 })
 
+test_that("domain_to_unicode() reads back as domain_to_ascii() for every source", {
+  # Whatever it decodes or keeps, the ASCII form is the same, and every
+  # name answered in one form is answered in the other.
+  t <- idna_lines(changed = TRUE)
+  ascii <- domain_to_ascii(t$source)
+  unicode <- domain_to_unicode(t$source)
+  expect_gt(sum(!is.na(unicode)), 2500)
+  expect_identical(is.na(unicode), is.na(ascii))
+  expect_identical(domain_to_ascii(unicode), ascii)
+  # All-ASCII sources with "xn--" labels: many shown decoded, many kept.
+  ace <- !has_non_ascii(t$source) & grepl("(^|\\.)xn--", ascii) & !is.na(ascii)
+  expect_gt(sum(ace & has_non_ascii(unicode)), 100)
+  expect_gt(sum(ace & !has_non_ascii(unicode)), 500)
+})
+
 test_that("lines whose code points changed since the file read as the reference does now", {
   # Code points the file's version left unassigned and refuses, which vorn's
   # Unicode assigns (CJK ideographs, Arabic letters), and a mark whose bidi
@@ -166,6 +181,8 @@ test_that("code points taken as ones NFC leaves are, by ICU", {
   expect_gt(sum(stable), 150000)
   ch <- intToUtf8(cp[stable], multiple = TRUE)
   expect_false(any(stringi::stri_detect_charclass(ch, "[[:^NFC_QC=Y:][:^ccc=0:]]")))
+  # The NFC bit lies above the status and every class bit.
+  expect_identical(nfc_bit, bitwShiftL(1L, 3L + length(uts46$class_names)))
   # Status and classes, read by table or by page, are those of the ranges.
   expect_identical(bitwAnd(uts46_info(cp), nfc_bit - 1L), info_of(cp))
 })
