@@ -1,12 +1,12 @@
 // Writes tests/testthat/fixtures/browser-hosts.tsv: names as people write
 // them, with the public suffix and registrable domain a browser's host
 // gives them. The URL Standard's reference implementation (npm whatwg-url
-// 17.0.0, whose tr46 6.0.0 holds Unicode 17.0) makes the host;
+// 17.3.2, whose tr46 7.0.0 holds Unicode 18.0) makes the host;
 // libpsl's `psl` tool answers for it under each list given, and only names
 // on whose answers all the lists agree are kept. The answers are then
 // written in the user's form after mapping: labels the user wrote as
 // "xn--" stay ASCII, the others Unicode.
-//   npm install --prefix /tmp/ref whatwg-url@17.0.0
+//   npm install --prefix /tmp/ref whatwg-url@17.3.2
 //   NODE_PATH=/tmp/ref/node_modules node tools/host-table.js LIST.dat [LIST2.dat ...]
 // Run while writing the table, never by the tests.
 const { execFileSync } = require("child_process");

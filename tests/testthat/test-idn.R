@@ -1,6 +1,6 @@
 test_that("domain_to_ascii() and domain_to_unicode() map as browsers do, then convert", {
   # Expected values from the URL Standard's reference implementation
-  # (whatwg-url 17.0.0); an all-ASCII host is only lower-cased ("xn--zz").
+  # (whatwg-url 17.3.2); an all-ASCII host is only lower-cased ("xn--zz").
   x <- c("m\u00fcnchen.de", "xn--mnchen-3ya.de", "M\u00dcNCHEN.DE", "www.\u98df\u72ee.\u516c\u53f8.cn",
          "\uff25\uff58\uff41\uff4d\uff50\uff4c\uff45\uff0ecom", "example.com", NA, "a..b", "xn--zz")
   expect_identical(domain_to_ascii(x),
