@@ -81,3 +81,29 @@ test_that("the Unicode version is the data's wherever it is shown", {
   tr46 <- sub("^npm tr46 ", "", uts46$source)
   expect_true(any(grepl(paste0("tools/unicode-data.sh ", tr46, " "), lines, fixed = TRUE)))
 })
+
+test_that("domain_to_unicode() reads back as domain_to_ascii() on random names", {
+  # Labels of letters of both directions, digits, marks, joiners and
+  # new code points, in punycode and as written, a few to a name: most
+  # are valid alone, and many not beside each other.
+  set.seed(7)
+  pieces <- c("a", "0", "1", "-", "\u00e0", "\u05d0", "\u0627", "\u0661", "\u200c", "\u200d",
+              "\u0915\u094d", "\u0301", "\u00df", "\u03c2", "\u4e2d", "A", "x", "\u06f1",
+              "\u0308", "\U0003d610", "\u1b42", "\u0558")
+  labels <- unique(vapply(sample(4, 5000, replace = TRUE),
+                          function(n) paste(sample(pieces, n, replace = TRUE), collapse = ""), ""))
+  ace <- paste0("xn--", punycode_encode(labels))
+  pool <- enc2utf8(c(ace, "com", "0a", "a", "xn--a", "b1", labels[1:100]))
+  x <- vapply(sample(3, 8000, replace = TRUE),
+              function(n) paste(sample(pool, n, replace = TRUE), collapse = "."), "")
+  ascii <- domain_to_ascii(x)
+  unicode <- domain_to_unicode(x)
+  expect_gt(sum(!is.na(ascii)), 5000)
+  expect_gt(sum(has_non_ascii(unicode[!is.na(unicode)])), 500)
+  expect_gt(sum(!has_non_ascii(unicode[!is.na(unicode)]) &
+                  grepl("xn--", unicode[!is.na(unicode)], fixed = TRUE)), 500)
+  expect_identical(is.na(unicode), is.na(ascii))
+  expect_identical(domain_to_ascii(unicode), ascii)
+  some <- sample(length(x), 200)
+  expect_identical(vapply(x[some], domain_to_unicode, "", USE.NAMES = FALSE), unicode[some])
+})
