@@ -97,9 +97,13 @@ psl_rules <- function(file = NULL, text = NULL, section = "icann") {
 
 read_rules <- function(file, outside = "icann") {
   if (inherits(file, "connection")) {
-    source <- summary(file)$description
-    return(parse_rules(split_lines(read_list_text(file, source)), source = source,
-                       date = NA_character_, outside = outside))
+    path <- connection_file(file)
+    if (is.null(path)) {
+      source <- summary(file)$description
+      return(parse_rules(split_lines(read_list_text(file, source)), source = source,
+                         date = NA_character_, outside = outside))
+    }
+    file <- path
   }
   check_list_file(file)
   lines <- split_lines(read_list_text(file, file))
@@ -112,6 +116,18 @@ read_rules <- function(file, outside = "icann") {
   rules <- parse_rules(lines, source = source, date = info$date, outside = outside)
   if (isTRUE(!is.na(info$downloaded))) attr(rules, "downloaded") <- info$downloaded
   rules
+}
+
+# The file an unopened file(), gzfile(), bzfile() or xzfile() connection
+# would read, so that it is read as that file is, compression checked; NULL
+# for any other connection (and for file("stdin"), standard input).
+connection_file <- function(con) {
+  info <- summary(con)
+  if (isOpen(con) || !info$class %in% c("file", "gzfile", "bzfile", "xzfile")) return(NULL)
+  path <- info$description
+  if (identical(path, "stdin") || !file.exists(path) || dir.exists(path)) return(NULL)
+  close(con)
+  path
 }
 
 check_list_file <- function(file) {
@@ -127,17 +143,22 @@ check_list_file <- function(file) {
   }
 }
 
+# The most bytes a list may hold as text, about 200 times the published
+# list: a larger one (a decompression bomb, a runaway file) is refused
+# before it is held whole.
+list_max_bytes <- 64 * 1048576
+
 # The whole text of a list, from a path (a file, a FIFO, a pipe such as
-# /dev/fd/N; gzip, bzip2 or xz compressed or not) or a connection. `source`
-# names it in errors.
-read_list_text <- function(file, source) {
-  bytes <- read_all_bytes(file)
-  bytes <- decompress(bytes, source)
+# /dev/fd/N; gzip, bzip2 or xz compressed or not) or a connection, read in
+# blocks and never more than `max_bytes` of it. `source` names it in errors.
+read_list_text <- function(file, source, max_bytes = list_max_bytes) {
+  bytes <- read_list_bytes(file, source, max_bytes)
   # rawToChar() refuses embedded NUL bytes, which no text file holds.
   text <- tryCatch(rawToChar(bytes), error = function(e) {
     abort(sprintf("List '%s' is not a text file (it holds NUL bytes).", source),
           "vorn_error_list")
   })
+  rm(bytes)
   Encoding(text) <- "UTF-8"
   if (!validUTF8(text)) {
     lines <- strsplit(text, "\n", fixed = TRUE, useBytes = TRUE)[[1]]
@@ -147,50 +168,153 @@ read_list_text <- function(file, source) {
   text
 }
 
-read_all_bytes <- function(file) {
+# A path as file() reads it literally: "stdin", "clipboard" and "http://..."
+# are names of files here, never standard input, the clipboard or the web.
+literal_path <- function(path) {
+  path <- path.expand(path)
+  if (grepl("^(/|[A-Za-z]:[/\\\\]|\\\\\\\\)", path)) path else file.path(".", path)
+}
+
+# The decompressed bytes of a list, told compressed or not by its first
+# bytes, whatever its name.
+read_list_bytes <- function(file, source, max_bytes) {
   if (inherits(file, "connection")) {
     if (!isOpen(file)) {
       open(file, "rb")
       on.exit(close(file))
     }
-    if (summary(file)$text == "text") {
-      lines <- readLines(file, warn = FALSE, encoding = "UTF-8")
-      return(charToRaw(enc2utf8(paste0(lines, "\n", collapse = ""))))
-    }
-    return(read_chunks(file))
+    con <- file
+  } else {
+    path <- literal_path(file)
+    size <- file.size(path)
+    if (isTRUE(size > max_bytes)) too_large(source, max_bytes)
+    con <- file(path, "rb", raw = TRUE)
+    on.exit(close(con))
   }
-  # A regular file in one read of its size: much faster than readLines().
-  # FIFOs and pipes report size 0 and are read until they end.
-  size <- file.size(file)
-  if (!is.na(size) && size > 0) return(readBin(file, "raw", n = size))
-  con <- file(file, "rb", raw = TRUE)
-  on.exit(close(con))
-  read_chunks(con)
+  if (summary(con)$text == "text") {
+    return(read_text_lines(con, source, max_bytes))
+  }
+  head <- readBin(con, "raw", n = 6L)
+  type <- compression_of(head)
+  # A regular file is decompressed where it is; anything read once (a pipe,
+  # a FIFO, a connection) is copied first, compressed, as the tool reads it.
+  if (is.null(type)) return(c(head, read_chunks(con, max_bytes - length(head), source)))
+  if (!inherits(file, "connection") && isTRUE(size > 0)) {
+    return(decompress_file(path, type, source, max_bytes))
+  }
+  copy <- tempfile("vorn-list-")
+  on.exit(unlink(copy), add = TRUE)
+  write_all(c(head, read_chunks(con, max_bytes - length(head), source)), copy)
+  decompress_file(copy, type, source, max_bytes)
 }
 
-read_chunks <- function(con) {
+compression_of <- function(head) {
+  magic <- function(hex) {
+    m <- as.raw(strtoi(hex, 16L))
+    length(head) >= length(m) && identical(head[seq_along(m)], m)
+  }
+  if (magic(c("1f", "8b"))) {
+    "gzip"
+  } else if (magic(c("42", "5a", "68"))) {
+    "bzip2"
+  } else if (magic(c("fd", "37", "7a", "58", "5a", "00"))) {
+    "xz"
+  }
+}
+
+# Bytes of `con` until it ends, in blocks; more than `max_bytes` is an error.
+read_chunks <- function(con, max_bytes, source) {
   chunks <- list()
+  total <- 0
   repeat {
     chunk <- readBin(con, "raw", n = 1048576L)
     if (!length(chunk)) break
+    total <- total + length(chunk)
+    if (total > max_bytes) too_large(source, max_bytes)
     chunks[[length(chunks) + 1L]] <- chunk
   }
   unlist(chunks, use.names = FALSE) %||% raw()
 }
 
-# Compressed lists are recognised by their first bytes, whatever their name.
-decompress <- function(bytes, source) {
-  magic <- function(hex) {
-    m <- as.raw(strtoi(hex, 16L))
-    length(bytes) >= length(m) && identical(bytes[seq_along(m)], m)
+read_text_lines <- function(con, source, max_bytes) {
+  chunks <- list()
+  total <- 0
+  repeat {
+    lines <- readLines(con, n = 65536L, warn = FALSE, encoding = "UTF-8")
+    if (!length(lines)) break
+    chunk <- charToRaw(enc2utf8(paste0(lines, "\n", collapse = "")))
+    total <- total + length(chunk)
+    if (total > max_bytes) too_large(source, max_bytes)
+    chunks[[length(chunks) + 1L]] <- chunk
   }
-  type <- if (magic(c("1f", "8b"))) "gzip" else if (magic(c("42", "5a", "68"))) {
-    "bzip2"
-  } else if (magic(c("fd", "37", "7a", "58", "5a", "00"))) "xz"
-  if (is.null(type)) return(bytes)
-  tryCatch(memDecompress(bytes, type), error = function(e) {
-    abort(sprintf("List '%s' is not a complete %s file.", source, type), "vorn_error_list")
+  unlist(chunks, use.names = FALSE) %||% raw()
+}
+
+too_large <- function(source, max_bytes) {
+  abort(sprintf(paste0("List '%s' holds more than %s of text, more than any Public Suffix ",
+                       "List: refused unread."), source, format_bytes(max_bytes)),
+        "vorn_error_list")
+}
+
+format_bytes <- function(n) {
+  if (n >= 1048576) sprintf("%g MiB", n / 1048576) else sprintf("%g bytes", n)
+}
+
+# The decompressed bytes of the file at `path`, by the system's gzip, bzip2
+# or xz, which read every member or stream of a file and fail on one that
+# is cut short or corrupt, where R's own connections stop silently. The
+# file name reaches the tool through the environment, so that the shell
+# never reads it. At most `max_bytes` are read: a bomb is refused early.
+decompress_file <- function(path, type, source, max_bytes) {
+  broken <- function(detail) {
+    abort(sprintf("List '%s' is not a complete %s file%s.", source, type,
+                  if (length(detail) && nzchar(detail)) paste0(" (", detail, ")") else ""),
+          "vorn_error_list")
+  }
+  if (.Platform$OS.type != "unix") return(decompress_r(path, type, broken, source, max_bytes))
+  tool <- c(gzip = "gzip", bzip2 = "bzip2", xz = "xz")[[type]]
+  if (!nzchar(Sys.which(tool))) {
+    abort(sprintf("List '%s' is %s compressed, and reading it needs the program `%s`, which is not on the PATH.",
+                  source, type, tool), "vorn_error_list")
+  }
+  err <- tempfile("vorn-err-")
+  on.exit(unlink(err))
+  old <- Sys.getenv(c("VORN_LIST_FILE", "VORN_LIST_ERR"), unset = NA)
+  Sys.setenv(VORN_LIST_FILE = path, VORN_LIST_ERR = err)
+  con <- tryCatch(
+    pipe(sprintf('exec %s -dc -- "$VORN_LIST_FILE" 2>"$VORN_LIST_ERR"', tool), "rb"),
+    finally = for (v in names(old)) {
+      if (is.na(old[[v]])) Sys.unsetenv(v) else do.call(Sys.setenv, as.list(old[v]))
+    })
+  bytes <- tryCatch(read_chunks(con, max_bytes, source), error = function(e) {
+    close(con)
+    stop(e)
   })
+  status <- close(con)
+  if (!identical(as.integer(status), 0L)) {
+    # The tool's first word on it, without its name and the file's.
+    said <- if (file.exists(err)) readLines(err, warn = FALSE)
+    said <- trimws(said[nzchar(trimws(said))])[1]
+    for (lead in paste0(tool, ": ", c(paste0(path, ": "), ""))) {
+      if (isTRUE(startsWith(said, lead))) said <- substring(said, nchar(lead) + 1L)
+    }
+    said <- sub("[;.]$", "", said)
+    broken(if (is.na(said)) sprintf("%s exited with status %d", tool, status %/% 256L) else said)
+  }
+  bytes
+}
+
+# Where there is no shell: R's own connections, which read every member
+# but may stop silently at a cut.
+decompress_r <- function(path, type, broken, source, max_bytes) {
+  open_con <- switch(type, gzip = gzfile, bzip2 = bzfile, xz = xzfile)
+  con <- open_con(path, "rb")
+  on.exit(close(con))
+  tryCatch(read_chunks(con, max_bytes, source), warning = function(w) broken(conditionMessage(w)),
+           error = function(e) {
+             if (inherits(e, "vorn_error")) stop(e)
+             broken(conditionMessage(e))
+           })
 }
 
 split_lines <- function(text) {
