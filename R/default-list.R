@@ -108,35 +108,55 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
       abort(sprintf("`%s` must be a single string, not %s.", arg, describe(value)))
     }
   }
+  # The URL is recorded in a line of the list.
+  if (grepl("[\\x00-\\x1f\\x7f]", url, perl = TRUE, useBytes = TRUE)) {
+    abort("`url` must not hold control characters.")
+  }
   check_flag(force, "force")
   check_flag(revert, "revert")
-  if (revert) {
-    unlink(c(dest, date_file(dest)))
-    reset_default_matcher()
-    return(invisible(psl_default_file()))
-  }
-  dir.create(dirname(dest), recursive = TRUE, showWarnings = FALSE)
-  # Same directory as dest, so the final rename cannot cross file systems.
-  tmp <- tempfile("psl-", tmpdir = dirname(dest), fileext = ".dat")
-  on.exit(unlink(c(tmp, date_file(tmp))), add = TRUE)
-  fetch_list(url, tmp)
-
+  if (revert) return(revert_download(dest))
   refuse <- function(reason) {
-    abort(sprintf("Did not install the list from '%s': %s.", url, reason),
+    abort(sprintf("Did not install the list from '%s': %s. %s", url, reason, kept(dest)),
           "vorn_error_download")
   }
-  text <- tryCatch(read_list_text(tmp, url), vorn_error = function(e) refuse(conditionMessage(e)))
+  dir <- dirname(dest)
+  if (!dir.exists(dir)) dir.create(dir, recursive = TRUE, showWarnings = FALSE)
+  if (!dir.exists(dir)) refuse(sprintf("could not create the directory '%s'", dir))
+  if (dir.exists(dest)) refuse(sprintf("'%s' is a directory", dest))
+  remove_stale_parts(dest)
+  # Beside dest, so the final rename cannot cross file systems.
+  got <- part_file(dest)
+  final <- part_file(dest)
+  on.exit(unlink(c(got, final)), add = TRUE)
+  fetch_list(url, got, dest, refuse)
+
+  text <- tryCatch(read_list_text(got, url, download_max_bytes),
+                   vorn_error = function(e) refuse(conditionMessage(e)))
+  unlink(got)
+  text <- sub("^\ufeff", "", text)
   lines <- split_lines(text)
-  problem <- whole_list_problem(lines[startsWith(lines, "//")])
+  comment <- startsWith(lines, "//")
+  problem <- whole_list_problem(lines[comment])
   if (!is.null(problem)) refuse(paste0(problem, ": not a whole Public Suffix List"))
+  old <- replaced_rules(dest)
+  n_old <- count_rules(old)
+  if (!force) {
+    # Counted before the list is parsed, which a runaway list would make slow.
+    n_lines <- length(unique(lines[!comment & nzchar(lines)]))
+    most <- max_rules_factor * max(n_old, length(bundled_psl$key))
+    if (n_lines > most) {
+      refuse(sprintf(paste0("it holds %d rules, more than %d times the %d of the larger of ",
+                            "the list it would replace and the bundled one; `force = TRUE` ",
+                            "installs it anyway"), n_lines, max_rules_factor,
+                     most / max_rules_factor))
+    }
+  }
   rules <- tryCatch(parse_rules(lines, source = url, date = NA_character_),
                     vorn_error = function(e) refuse(conditionMessage(e)))
   if (!force) {
     # Rules given twice count once: a list that repeats its rules would
     # otherwise raise the bar for the next one.
-    old <- replaced_rules(dest)
     n_new <- count_rules(rules)
-    n_old <- count_rules(old)
     if (n_new < 0.9 * n_old) {
       refuse(sprintf(paste0("it holds %d rules, under 90%% of the %d of the list it ",
                             "would replace ('%s'); `force = TRUE` installs it anyway"),
@@ -154,20 +174,127 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
   before <- if (at_cache) list_info(newest_copy())$date
   # What an undated list is chosen over: the newest copy but downloads.
   others <- if (at_cache && is.na(date)) list_info(newest_copy(downloaded = FALSE))$date
-  now <- Sys.time()
-  # Kept as text, whatever compression it came in.
-  writeBin(charToRaw(text), tmp)
-  write.dcf(data.frame(date = date, url = url,
-                       downloaded = format(now, "%Y-%m-%d %H:%M:%S UTC", tz = "UTC"),
-                       chosen_over = others %||% NA_character_),
-            date_file(tmp))
-  if (!file.rename(tmp, dest) || !file.rename(date_file(tmp), date_file(dest))) {
-    abort(sprintf("Could not move the list downloaded from '%s' to '%s'.", url, dest),
-          "vorn_error_download")
+  # Where and when it came from, in the list itself: one rename installs
+  # both, so that no reader ever sees the one without the other.
+  record <- download_record(url, format(Sys.time(), "%Y-%m-%d %H:%M:%S UTC", tz = "UTC"),
+                            others %||% NA_character_)
+  written <- write_all(charToRaw(paste0(record, text)), final)
+  if (!is.null(written)) refuse(sprintf("it could not be written in full beside '%s' (%s)", dest, written))
+  if (!file.rename(final, dest)) {
+    refuse(sprintf("it could not be moved to '%s'", dest))
   }
+  # The record an earlier vorn kept beside the list; the list now holds its own.
+  unlink(date_file(dest))
   reset_default_matcher()
   if (at_cache) say_default(url, dest, before)
   invisible(dest)
+}
+
+# The most bytes a download may hold, compressed or not: about 50 times the
+# published list.
+download_max_bytes <- 16 * 1048576
+# A download may hold at most this many times the rules of the list it
+# replaces (or of the bundled one, when that holds more).
+max_rules_factor <- 3L
+
+# What a failed download leaves, said as it is.
+kept <- function(dest) {
+  if (file.exists(dest)) {
+    sprintf("The list at '%s' stays as it was.", dest)
+  } else {
+    sprintf("Nothing was installed at '%s'.", dest)
+  }
+}
+
+revert_download <- function(dest) {
+  if (file.exists(dest)) {
+    unlink(dest)
+    if (file.exists(dest)) {
+      abort(sprintf(paste0("Could not remove the list at '%s' (is its directory read-only?): ",
+                           "it stays in place, and the default is as it was."), dest),
+            "vorn_error_download")
+    }
+  }
+  unlink(date_file(dest))
+  reset_default_matcher()
+  invisible(psl_default_file())
+}
+
+# A temporary file beside `dest`, named after this host and process so
+# that one left by a download that was killed can be told and removed.
+part_file <- function(dest) {
+  paste0(dest, ".part-", Sys.info()[["nodename"]], "-", Sys.getpid(), "-",
+         sub("^file", "", basename(tempfile())))
+}
+
+# Removes what killed downloads left beside `dest`: parts of processes of
+# this host that are gone, and any a day old; temporaries of earlier vorn
+# versions an hour old.
+remove_stale_parts <- function(dest) {
+  dir <- dirname(dest)
+  files <- list.files(dir, all.files = TRUE, no.. = TRUE)
+  prefix <- paste0(basename(dest), ".part-")
+  parts <- files[startsWith(files, prefix)]
+  earlier <- files[grepl("^psl-[0-9a-f]+\\.dat(\\.date)?$", files)]
+  if (!length(parts) && !length(earlier)) return(invisible())
+  age <- function(f) {
+    as.numeric(difftime(Sys.time(), file.mtime(file.path(dir, f)), units = "secs"))
+  }
+  rest <- substring(parts, nchar(prefix) + 1L)
+  host <- sub("-[0-9]+-[^-]+$", "", rest)
+  pid <- suppressWarnings(as.integer(sub("^.*-([0-9]+)-[^-]+$", "\\1", rest)))
+  gone <- host == Sys.info()[["nodename"]] & !is.na(pid) & !vapply(pid, process_alive, TRUE)
+  stale <- c(parts[gone | age(parts) > 86400], earlier[age(earlier) > 3600])
+  unlink(file.path(dir, stale))
+  invisible()
+}
+
+process_alive <- function(pid) {
+  if (is.na(pid)) return(FALSE)
+  if (pid == Sys.getpid()) return(TRUE)
+  if (dir.exists("/proc/self")) return(dir.exists(file.path("/proc", pid)))
+  isTRUE(tools::pskill(pid, 0L))
+}
+
+# Writes `bytes` to `path` and reads them back: NULL when the file holds
+# them all, else why not. R's own writes only warn on a full disk.
+write_all <- function(bytes, path) {
+  problem <- NULL
+  note <- function(c) problem <<- problem %||% conditionMessage(c)
+  con <- tryCatch(file(path, "wb"), error = note, warning = note)
+  if (!is.null(problem)) return(problem)
+  tryCatch(writeBin(bytes, con), error = note, warning = note)
+  tryCatch(close(con), error = note, warning = note)
+  if (!is.null(problem)) return(problem)
+  size <- file.size(path)
+  if (!isTRUE(size == length(bytes))) {
+    return(sprintf("%s of %d bytes written", format(size), length(bytes)))
+  }
+  back <- tryCatch(readBin(path, "raw", n = length(bytes) + 1L), error = function(e) NULL)
+  if (!identical(back, bytes)) return("the file does not read back as written")
+  NULL
+}
+
+# The lines at the top of a downloaded list that say where and when it was
+# fetched (read back by list_info()).
+download_record <- function(url, downloaded, chosen_over) {
+  paste0(record_prefix, c("url: ", "downloaded: ", "chosen_over: "),
+         c(url, downloaded, if (is.na(chosen_over)) "none" else chosen_over), "\n",
+         collapse = "")
+}
+
+record_prefix <- "// vorn download, "
+
+# The record at the top of `lines`, as a named character vector (empty when
+# there is none).
+read_record <- function(lines) {
+  n <- match(FALSE, startsWith(lines, record_prefix), nomatch = length(lines) + 1L) - 1L
+  if (!n) return(character())
+  fields <- substring(lines[seq_len(n)], nchar(record_prefix) + 1L)
+  key <- sub(":.*$", "", fields)
+  value <- sub("^[^:]*: ?", "", fields)
+  value[value == "none"] <- NA_character_
+  structure(value, names = key)
 }
 
 # After a download to the cache: tell when the list is undated or older
@@ -204,15 +331,22 @@ say_default <- function(url, dest, before) {
   invisible()
 }
 
-fetch_list <- function(url, dest) {
+# Fetches `url` into the file `dest`, read in blocks and refused past
+# download_max_bytes; a stalled server fails after getOption("timeout").
+fetch_list <- function(url, part, dest, refuse) {
   failed <- function(e) {
-    abort(sprintf("Could not download the list from '%s': %s", url, conditionMessage(e)),
-          "vorn_error_download")
+    abort(sprintf("Could not download the list from '%s': %s %s", url, conditionMessage(e),
+                  kept(dest)), "vorn_error_download")
   }
-  status <- tryCatch(utils::download.file(url, dest, mode = "wb", quiet = TRUE),
-                     error = failed, warning = failed)
-  if (!identical(status, 0L)) {
-    abort(sprintf("Could not download the list from '%s'.", url), "vorn_error_download")
+  con <- tryCatch(base::url(url, "rb"), error = failed, warning = failed)
+  on.exit(close(con))
+  bytes <- tryCatch(read_chunks(con, download_max_bytes, url), vorn_error = function(e) {
+    refuse(sprintf("it is larger than %s, more than any Public Suffix List",
+                   format_bytes(download_max_bytes)))
+  }, error = failed, warning = failed)
+  written <- write_all(bytes, part)
+  if (!is.null(written)) {
+    refuse(sprintf("it could not be written in full beside '%s' (%s)", dest, written))
   }
 }
 
@@ -276,39 +410,58 @@ bundled_rules <- function() {
 
 # What is known of the date of a list file:
 # - `date`: "YYYY-MM-DD" from its `// VERSION:` line (among `lines`, else
-#   its first lines); else, for a list that no download wrote (such as the
-#   system's copy), from the file's time; NA when undated;
+#   its first lines); else, for the system's copy alone, from the file's
+#   time; NA when undated;
 # - `downloaded`: the day psl_download() fetched it, or NA;
 # - `over`: for an undated download, the date of the newest copy it was
-#   chosen over (see newest_copy()), or NA.
+#   chosen over (see newest_copy()), or NA;
+# - `url`: where psl_download() fetched it from, or NA.
+# psl_download() records the last three at the top of the list; caches of
+# earlier versions hold them in a file beside it (see date_file()).
 list_info <- function(file, lines = NULL) {
-  info <- list(date = NA_character_, downloaded = NA_character_, over = NA_character_)
+  info <- list(date = NA_character_, downloaded = NA_character_, over = NA_character_,
+               url = NA_character_)
   if (identical(file, bundled_list_file())) {
     info$date <- bundled_psl$date
     return(info)
   }
-  if (is.null(lines)) {
-    lines <- tryCatch(readLines(file, n = 50L, warn = FALSE), error = function(e) character())
-  }
+  if (is.null(lines)) lines <- first_lines(file, 50L)
   version <- list_version(lines)
   info$date <- version$date
-  meta <- if (file.exists(date_file(file))) {
-    tryCatch(read.dcf(date_file(file), fields = c("downloaded", "chosen_over")),
+  record <- read_record(lines)
+  meta <- if (length(record)) {
+    record
+  } else if (file.exists(date_file(file))) {
+    tryCatch(read.dcf(date_file(file), fields = c("downloaded", "chosen_over", "url"))[1, ],
              error = function(e) NULL)
   }
-  if (!is.null(meta) && nrow(meta)) {
-    day <- function(x) if (isTRUE(is_day(substr(x, 1L, 10L)))) substr(x, 1L, 10L) else NA_character_
-    info$downloaded <- day(meta[1, "downloaded"])
-    if (is.na(info$date)) info$over <- day(meta[1, "chosen_over"])
+  if (length(meta)) {
+    day <- function(x) {
+      x <- unname(x)
+      if (isTRUE(is_day(substr(x, 1L, 10L)))) substr(x, 1L, 10L) else NA_character_
+    }
+    info$downloaded <- day(meta["downloaded"])
+    if (is.na(info$date)) info$over <- day(meta["chosen_over"])
+    info$url <- unname(meta["url"])
     return(info)
   }
-  # A list with a VERSION line that gives no date is undated; so is one at
-  # the download location that no download wrote, which may be anything.
-  if (!is.null(version$problem) || same_path(file, download_dest())) {
-    return(info)
+  # The file's time dates the system's copy, which its package installs as
+  # published, and nothing else: a copy's time is the day it was copied.
+  if (is.na(info$date) && is.null(version$problem) &&
+      any(vapply(system_list_files(), same_path, TRUE, file))) {
+    info$date <- format(file.mtime(file), "%Y-%m-%d", tz = "UTC")
   }
-  if (is.na(info$date)) info$date <- format(file.mtime(file), "%Y-%m-%d", tz = "UTC")
   info
+}
+
+# The first `n` lines of a file, read as they are: no decompression, and
+# "stdin" is a file.
+first_lines <- function(file, n) {
+  tryCatch({
+    con <- file(literal_path(file), "r", raw = TRUE)
+    on.exit(close(con))
+    readLines(con, n = n, warn = FALSE)
+  }, error = function(e) character(), warning = function(w) character())
 }
 
 list_date <- function(file) list_info(file)$date

@@ -60,9 +60,17 @@ test_that("bad downloads never replace the list in place", {
     expect_match(conditionMessage(err), paste0("from '", url, "'"), fixed = TRUE)
     expect_false(grepl("psl-", conditionMessage(err), fixed = TRUE))
   }
-  # The gzip download was installed as text: the list in place is the good one.
-  expect_identical(readBin(dest, "raw", file.size(dest)), before)
-  expect_setequal(list.files(dirname(dest)), c("public_suffix_list.dat", "public_suffix_list.dat.date"))
+  # The gzip download was installed as text: the list in place is the good
+  # one, below the lines that say where and when it was fetched.
+  record <- function(bytes) sum(startsWith(strsplit(rawToChar(bytes), "\n")[[1]], "// vorn download, "))
+  after <- readBin(dest, "raw", file.size(dest))
+  expect_identical(record(after), 3L)
+  strip <- function(bytes) sub("^(// vorn download, [^\n]*\n)+", "", rawToChar(bytes))
+  expect_identical(strip(after), strip(before))
+  expect_identical(strip(after), rawToChar(readBin(bundled_file(), "raw", file.size(bundled_file()))))
+  # Nothing beside it: no temporaries, and the record is in the list itself.
+  expect_identical(list.files(dirname(dest), all.files = TRUE, no.. = TRUE),
+                   "public_suffix_list.dat")
   expect_identical(registrable_domain("news.bbc.co.uk", matcher = psl_matcher(psl_rules(dest))),
                    "bbc.co.uk")
 })

@@ -132,11 +132,16 @@ test_that("an undated download outranks the copies it was chosen over, and no ne
   src <- tempfile(fileext = ".dat")
   writeLines(lines, src, useBytes = TRUE)
   suppressMessages(psl_download(paste0("file://", src)))
-  meta <- read.dcf(date_file(dest))
-  expect_identical(unname(meta[1, "chosen_over"]), bundled)
-  expect_identical(unname(meta[1, "url"]), paste0("file://", src))
-  # chosen over (NA: a download by an earlier vorn, which dated it by
+  # The list records what it was chosen over and where it came from.
+  meta <- read_record(readLines(dest, n = 5L))
+  expect_identical(unname(meta["chosen_over"]), bundled)
+  expect_identical(unname(meta["url"]), paste0("file://", src))
+  expect_identical(list_info(dest)$over, bundled)
+  expect_false(file.exists(date_file(dest)))
+  # Caches of earlier versions keep that record in a file beside the list:
+  # chosen over (NA: a download by an earlier vorn still, which dated it by
   # the day), whether it is the default
+  writeLines(lines, dest, useBytes = TRUE)
   cases <- data.frame(over = c(bundled, "2026-01-01", NA), default = c(TRUE, FALSE, FALSE))
   for (i in seq_len(nrow(cases))) {
     fields <- data.frame(url = "https://example.org/psl.dat",
