@@ -49,3 +49,10 @@ bad_list_errors <- c(
   comments_only = "holds no rules",
   gzip = NA
 )
+
+# The bundled list's lines without its `// VERSION:` line: the list as a
+# mirror's or Debian's copy holds it, undated.
+undated_lines <- function() {
+  lines <- readLines(bundled_file(), encoding = "UTF-8")
+  lines[!startsWith(lines, "// VERSION:")]
+}

@@ -71,7 +71,7 @@ day <- function(days_from_today) {
 test_that("a download is dated by its VERSION line alone, never by the day it was fetched", {
   local_cache()
   dest <- download_dest()
-  lines <- readLines(bundled_file(), encoding = "UTF-8")
+  lines <- undated_lines()
   bundled <- attr(psl_rules(bundled_file()), "date")
   src <- tempfile(fileext = ".dat")
   url <- paste0("file://", src)
@@ -127,7 +127,7 @@ test_that("a download is dated by its VERSION line alone, never by the day it wa
 test_that("an undated download outranks the copies it was chosen over, and no newer one", {
   local_cache()
   dest <- download_dest()
-  lines <- readLines(bundled_file(), encoding = "UTF-8")
+  lines <- undated_lines()
   bundled <- attr(psl_rules(bundled_file()), "date")
   src <- tempfile(fileext = ".dat")
   writeLines(lines, src, useBytes = TRUE)
@@ -163,7 +163,7 @@ test_that("an undated download outranks the copies it was chosen over, and no ne
 test_that("psl_download() says when it puts an older list in place of a newer one", {
   local_cache()
   dest <- download_dest()
-  lines <- readLines(bundled_file(), encoding = "UTF-8")
+  lines <- undated_lines()
   src <- tempfile(fileext = ".dat")
   url <- paste0("file://", src)
   fetch <- function(version) {
@@ -204,7 +204,7 @@ test_that("list files read with a VERSION line that gives no date are undated, w
 
 test_that("a much smaller list is refused unless forced", {
   local_cache()
-  lines <- readLines(bundled_file(), encoding = "UTF-8")
+  lines <- undated_lines()
   small <- tempfile(fileext = ".dat")
   # A whole list (both sections, all markers) with a fifth of the rules.
   writeLines(lines[c(1:2000, grep("===", lines, fixed = TRUE))], small, useBytes = TRUE)
@@ -269,4 +269,27 @@ test_that("downloads go where tools::R_user_dir() says", {
   on.exit(if (is.na(old)) Sys.unsetenv("R_USER_CACHE_DIR") else Sys.setenv(R_USER_CACHE_DIR = old))
   Sys.setenv(R_USER_CACHE_DIR = tempdir())
   expect_identical(user_cache_dir(), tools::R_user_dir("vorn", "cache"))
+})
+
+test_that("a copy of a list keeps the list's own date; the file's time dates the system's copy alone", {
+  local_cache()
+  # The bundled list carries its date, as the list publicsuffix.org serves does.
+  copy <- tempfile(fileext = ".dat")
+  file.copy(bundled_file(), copy)
+  expect_identical(attr(psl_rules(copy), "date"), "2026-08-19")
+  options(vorn.psl_file = copy)
+  expect_true(any(grepl("2026-08-19", capture.output(print(psl_matcher())), fixed = TRUE)))
+  options(vorn.psl_file = NULL)
+  # A copy of a list without a VERSION line (as Debian's) is undated,
+  # whatever its time says.
+  lines <- readLines(bundled_file(), encoding = "UTF-8")
+  undated <- tempfile(fileext = ".dat")
+  writeLines(lines[!startsWith(lines, "// VERSION:")], undated, useBytes = TRUE)
+  Sys.setFileTime(undated, as.POSIXct("2023-02-09", tz = "UTC"))
+  expect_identical(attr(psl_rules(undated), "date"), NA_character_)
+  expect_identical(list_date(undated), NA_character_)
+  system <- system_list_files()
+  if (file.exists(system) && !any(grepl("^// VERSION:", readLines(system, n = 50L)))) {
+    expect_identical(list_date(system), format(file.mtime(system), "%Y-%m-%d", tz = "UTC"))
+  }
 })
