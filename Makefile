@@ -6,7 +6,7 @@
 R ?= Rscript
 CLANG_FORMAT ?= clang-format
 APT_PACKAGES = r-base-dev r-cran-cpp11 r-cran-stringi r-cran-testthat publicsuffix psl \
-  r-cran-knitr r-cran-rmarkdown pandoc
+  r-cran-knitr r-cran-rmarkdown pandoc bzip2 xz-utils
 CHECK_PACKAGES = r-cran-cli r-cran-data.table qpdf
 
 # The installed copy's DESCRIPTION, in the library R installs into (R_LIBS

@@ -7,7 +7,11 @@
 #' fetched with [psl_download()]. A list's date is taken from its
 #' `// VERSION:` header line when it has one (a real day, no later than
 #' tomorrow: any other is ignored, with a warning where the list is read),
-#' else, for the system's copy, from the file's time.
+#' else, for the system's copy alone, from the file's time. The bundled list
+#' carries its own `// VERSION:` line, as the list publicsuffix.org serves
+#' does, so a copy of either keeps its date wherever it goes; a copy of a
+#' list without one (Debian's, a mirror's) is undated, whatever the time of
+#' the file.
 #'
 #' A downloaded list without a `// VERSION:` line is undated: the day it was
 #' downloaded says nothing of how old its rules are, so it never outranks a
@@ -64,32 +68,49 @@ newest_copy <- function(downloaded = TRUE) {
 #' Suffix List: it must parse, hold both sections with their `BEGIN` and
 #' `END` markers, and hold at least 90% as many rules as the list it replaces
 #' (the list at `dest`, else the bundled one; a rule given more than once
-#' counts once). A captive portal's page, an
-#' error body or a download cut short is refused, and the list in place stays.
-#' The new list is moved into place atomically, and becomes the default when
-#' it is the newest copy (see [psl_default_file()]). Its date is the one in
-#' its `// VERSION:` header; a list without one (a mirror's copy, or
-#' Debian's) is undated, and is the default all the same, over the copies
-#' that were there, since you asked for it. A message says when a download
-#' makes an undated list, or one older than the list it replaces, the
-#' default, or stays unused as older than the default, and what to do about
-#' it. Where it came from and when are recorded beside it, in a file
-#' `<dest>.date`.
+#' counts once) and at most 3 times as many as the larger of that list and
+#' the bundled one. A captive portal's page, an error body, a download cut
+#' short or one that never ends is refused, and the list in place stays as
+#' it was.
+#'
+#' The download is read in blocks and refused past 16 MiB (50 times the
+#' published list), compressed or not, before it is parsed; the rules are
+#' counted before the list is parsed too. A server that stops sending fails
+#' after `getOption("timeout")` seconds. Every write is read back before
+#' anything is replaced: on a full disk nothing is installed. Where the list
+#' came from and when are recorded in its own first lines (comments, which
+#' any reader of the list skips), so the list and its record are installed
+#' by one rename, atomically, and no reader ever sees one without the
+#' other; downloads side by side into one cache leave one of their lists,
+#' whole. Temporary files of downloads that were killed are removed by the
+#' next download into that directory. Caches written by earlier versions
+#' (the record in a file `<dest>.date` beside the list) are read as before.
+#'
+#' The new list becomes the default when it is the newest copy (see
+#' [psl_default_file()]). Its date is the one in its `// VERSION:` header; a
+#' list without one (a mirror's copy, or Debian's) is undated, and is the
+#' default all the same, over the copies that were there, since you asked
+#' for it. A message says when a download makes an undated list, or one
+#' older than the list it replaces, the default, or stays unused as older
+#' than the default, and what to do about it.
 #'
 #' @param url Where to fetch the list from: the list's official address by
 #'   default; any URL that [utils::download.file()] reads, `file://` included.
 #' @param dest Where to keep it; by default in the user's cache directory
 #'   (`tools::R_user_dir("vorn", "cache")`), where [psl_default_file()] looks.
-#' @param force `TRUE` installs a list that holds far fewer rules than the one
-#'   it replaces (it must still parse and hold both sections).
+#' @param force `TRUE` installs a list that holds far fewer, or far more,
+#'   rules than the one it replaces (it must still parse, hold both sections
+#'   and be within 16 MiB).
 #' @param revert `TRUE` downloads nothing: it removes the list at `dest`, so
 #'   that the default goes back to the bundled list (or the system's copy,
-#'   when that is newer).
+#'   when that is newer). A list that cannot be removed (a read-only cache)
+#'   is an error.
 #' @return The path of the new list (with `revert = TRUE`, of the default
 #'   list now), invisibly. Failures are errors of class
-#'   `vorn_error_download`; a `// VERSION:` line with no real date (or one
-#'   after tomorrow) is a warning of class `vorn_warning_list`, and the list
-#'   is taken as undated.
+#'   `vorn_error_download`, whose message says that the list at `dest` stays
+#'   as it was (or that nothing was installed there); a `// VERSION:` line
+#'   with no real date (or one after tomorrow) is a warning of class
+#'   `vorn_warning_list`, and the list is taken as undated.
 #' @export
 #' @examples
 #' # Offline here: "download" the bundled list from a file:// URL.

@@ -17,7 +17,11 @@ system's copy (Debian's \code{publicsuffix} package installs one), and a list
 fetched with \code{\link[=psl_download]{psl_download()}}. A list's date is taken from its
 \verb{// VERSION:} header line when it has one (a real day, no later than
 tomorrow: any other is ignored, with a warning where the list is read),
-else, for the system's copy, from the file's time.
+else, for the system's copy alone, from the file's time. The bundled list
+carries its own \verb{// VERSION:} line, as the list publicsuffix.org serves
+does, so a copy of either keeps its date wherever it goes; a copy of a
+list without one (Debian's, a mirror's) is undated, whatever the time of
+the file.
 }
 \details{
 A downloaded list without a \verb{// VERSION:} line is undated: the day it was

@@ -18,36 +18,54 @@ default; any URL that \code{\link[utils:download.file]{utils::download.file()}} 
 \item{dest}{Where to keep it; by default in the user's cache directory
 (\code{tools::R_user_dir("vorn", "cache")}), where \code{\link[=psl_default_file]{psl_default_file()}} looks.}
 
-\item{force}{\code{TRUE} installs a list that holds far fewer rules than the one
-it replaces (it must still parse and hold both sections).}
+\item{force}{\code{TRUE} installs a list that holds far fewer, or far more,
+rules than the one it replaces (it must still parse, hold both sections
+and be within 16 MiB).}
 
 \item{revert}{\code{TRUE} downloads nothing: it removes the list at \code{dest}, so
 that the default goes back to the bundled list (or the system's copy,
-when that is newer).}
+when that is newer). A list that cannot be removed (a read-only cache)
+is an error.}
 }
 \value{
 The path of the new list (with \code{revert = TRUE}, of the default
 list now), invisibly. Failures are errors of class
-\code{vorn_error_download}; a \verb{// VERSION:} line with no real date (or one
-after tomorrow) is a warning of class \code{vorn_warning_list}, and the list
-is taken as undated.
+\code{vorn_error_download}, whose message says that the list at \code{dest} stays
+as it was (or that nothing was installed there); a \verb{// VERSION:} line
+with no real date (or one after tomorrow) is a warning of class
+\code{vorn_warning_list}, and the list is taken as undated.
 }
 \description{
 Downloads the list and installs it only when it is a whole, current Public
 Suffix List: it must parse, hold both sections with their \code{BEGIN} and
 \code{END} markers, and hold at least 90\% as many rules as the list it replaces
 (the list at \code{dest}, else the bundled one; a rule given more than once
-counts once). A captive portal's page, an
-error body or a download cut short is refused, and the list in place stays.
-The new list is moved into place atomically, and becomes the default when
-it is the newest copy (see \code{\link[=psl_default_file]{psl_default_file()}}). Its date is the one in
-its \verb{// VERSION:} header; a list without one (a mirror's copy, or
-Debian's) is undated, and is the default all the same, over the copies
-that were there, since you asked for it. A message says when a download
-makes an undated list, or one older than the list it replaces, the
-default, or stays unused as older than the default, and what to do about
-it. Where it came from and when are recorded beside it, in a file
-\verb{<dest>.date}.
+counts once) and at most 3 times as many as the larger of that list and
+the bundled one. A captive portal's page, an error body, a download cut
+short or one that never ends is refused, and the list in place stays as
+it was.
+}
+\details{
+The download is read in blocks and refused past 16 MiB (50 times the
+published list), compressed or not, before it is parsed; the rules are
+counted before the list is parsed too. A server that stops sending fails
+after \code{getOption("timeout")} seconds. Every write is read back before
+anything is replaced: on a full disk nothing is installed. Where the list
+came from and when are recorded in its own first lines (comments, which
+any reader of the list skips), so the list and its record are installed
+by one rename, atomically, and no reader ever sees one without the
+other; downloads side by side into one cache leave one of their lists,
+whole. Temporary files of downloads that were killed are removed by the
+next download into that directory. Caches written by earlier versions
+(the record in a file \verb{<dest>.date} beside the list) are read as before.
+
+The new list becomes the default when it is the newest copy (see
+\code{\link[=psl_default_file]{psl_default_file()}}). Its date is the one in its \verb{// VERSION:} header; a
+list without one (a mirror's copy, or Debian's) is undated, and is the
+default all the same, over the copies that were there, since you asked
+for it. A message says when a download makes an undated list, or one
+older than the list it replaces, the default, or stays unused as older
+than the default, and what to do about it.
 }
 \examples{
 # Offline here: "download" the bundled list from a file:// URL.

@@ -8,7 +8,10 @@ psl_rules(file = NULL, text = NULL, section = "icann")
 }
 \arguments{
 \item{file}{Path to a list file, or a connection. \code{NULL} (the default)
-means the default list: see \code{\link[=psl_default_file]{psl_default_file()}}.}
+means the default list: see \code{\link[=psl_default_file]{psl_default_file()}}. A path is a file's
+name and nothing else: \code{"stdin"} is the file of that name and a path
+spelt like a URL is a path, never fetched; to read standard input, give
+the connection \code{file("stdin")}.}
 
 \item{text}{Lines of a list given in R, instead of \code{file}; elements may
 hold several lines. \code{NA} is an error.}
@@ -50,10 +53,16 @@ Each rule is one row, as the list writes it, Unicode or ASCII (punycode,
 \verb{xn--}); rules match host names whatever form either is written in, even
 mixed within one name.
 
-A list is read whole, whatever holds it: a file, a FIFO or a pipe (such
-as the shell's \verb{<(zcat list.dat.gz)}), or a connection; gzip, bzip2 and xz
-compression are recognised by their first bytes. A list with no rules is
-an error, wherever it comes from: an empty download or pipe is no list.
+A list is read whole, in blocks, whatever holds it: a file, a FIFO or a
+pipe (such as the shell's \verb{<(zcat list.dat.gz)}), or a connection; gzip,
+bzip2 and xz compression are recognised by their first bytes, and read by
+the system's \code{gzip}, \code{bzip2} or \code{xz}, every member or stream of a file
+(as \verb{cat a.gz b.gz} and pbzip2 make them). A compressed list that is cut
+short or corrupt is an error that names it, never the rules before the
+fault; so is a list of more than 64 MiB of text (200 times the published
+list), refused as soon as that much is read, so that a decompression bomb
+costs no memory. A list with no rules is an error, wherever it comes
+from: an empty download or pipe is no list.
 }
 \examples{
 rules <- psl_rules()
