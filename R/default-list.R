@@ -270,11 +270,11 @@ remove_stale_parts <- function(dest) {
   invisible()
 }
 
+# Where there is no /proc to ask, a part is stale by its age alone.
 process_alive <- function(pid) {
   if (is.na(pid)) return(FALSE)
-  if (pid == Sys.getpid()) return(TRUE)
-  if (dir.exists("/proc/self")) return(dir.exists(file.path("/proc", pid)))
-  isTRUE(tools::pskill(pid, 0L))
+  if (pid == Sys.getpid() || !dir.exists("/proc/self")) return(TRUE)
+  dir.exists(file.path("/proc", pid))
 }
 
 # Writes `bytes` to `path` and reads them back: NULL when the file holds
