@@ -200,7 +200,9 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
   record <- download_record(url, format(Sys.time(), "%Y-%m-%d %H:%M:%S UTC", tz = "UTC"),
                             others %||% NA_character_)
   written <- write_all(charToRaw(paste0(record, text)), final)
-  if (!is.null(written)) refuse(sprintf("it could not be written in full beside '%s' (%s)", dest, written))
+  if (!is.null(written)) {
+    refuse(sprintf("it could not be written in full beside '%s' (%s)", dest, written))
+  }
   if (!file.rename(final, dest)) {
     refuse(sprintf("it could not be moved to '%s'", dest))
   }
@@ -361,10 +363,14 @@ fetch_list <- function(url, part, dest, refuse) {
   }
   con <- tryCatch(base::url(url, "rb"), error = failed, warning = failed)
   on.exit(close(con))
-  bytes <- tryCatch(read_chunks(con, download_max_bytes, url), vorn_error = function(e) {
+  # (The bound's error is let through, to be refused outside these handlers.)
+  bytes <- tryCatch(read_chunks(con, download_max_bytes, url), error = function(e) {
+    if (inherits(e, "vorn_error")) e else failed(e)
+  }, warning = failed)
+  if (inherits(bytes, "vorn_error")) {
     refuse(sprintf("it is larger than %s, more than any Public Suffix List",
                    format_bytes(download_max_bytes)))
-  }, error = failed, warning = failed)
+  }
   written <- write_all(bytes, part)
   if (!is.null(written)) {
     refuse(sprintf("it could not be written in full beside '%s' (%s)", dest, written))

@@ -283,8 +283,9 @@ decompress_file <- function(path, type, source, max_bytes) {
   if (.Platform$OS.type != "unix") return(decompress_r(path, type, broken, source, max_bytes))
   tool <- c(gzip = "gzip", bzip2 = "bzip2", xz = "xz")[[type]]
   if (!nzchar(Sys.which(tool))) {
-    abort(sprintf("List '%s' is %s compressed, and reading it needs the program `%s`, which is not on the PATH.",
-                  source, type, tool), "vorn_error_list")
+    abort(sprintf(paste0("List '%s' is %s compressed, and reading it needs the program ",
+                         "`%s`, which is not on the PATH."), source, type, tool),
+          "vorn_error_list")
   }
   err <- tempfile("vorn-err-")
   on.exit(unlink(err))
@@ -295,10 +296,10 @@ decompress_file <- function(path, type, source, max_bytes) {
     finally = for (v in names(old)) {
       if (is.na(old[[v]])) Sys.unsetenv(v) else do.call(Sys.setenv, as.list(old[v]))
     })
-  bytes <- tryCatch(read_chunks(con, max_bytes, source), error = function(e) {
-    close(con)
-    stop(e)
-  })
+  reading <- TRUE
+  on.exit(if (reading) close(con), add = TRUE)
+  bytes <- read_chunks(con, max_bytes, source)
+  reading <- FALSE
   status <- close(con)
   if (!identical(as.integer(status), 0L)) {
     # The tool's first word on it, without its name and the file's.

@@ -52,6 +52,9 @@ test_that("downloads that stall, are cut short, never end or fail leave the list
     server <- local_server(bundled_file(), mode, requests = 1L, seconds = 15)
     err <- expect_error(psl_download(server$url, dest), class = "vorn_error_download", label = mode)
     expect_match(conditionMessage(err), cases$error[i], label = mode)
+    expect_match(conditionMessage(err), "^(Could not download|Did not install) the list from",
+                 label = mode)
+    expect_false(grepl("Could not download.*Did not install", conditionMessage(err)), label = mode)
     expect_match(conditionMessage(err), paste0("The list at '", dest, "' stays as it was"),
                  fixed = TRUE, label = mode)
     expect_identical(file_bytes(dest), before, label = mode)
@@ -68,7 +71,8 @@ test_that("lists too large, in bytes or in rules, are refused before they are pa
   lines <- readLines(bundled_file(), encoding = "UTF-8")
   end <- grep("===END PRIVATE DOMAINS===", lines, fixed = TRUE)
   with_rules <- function(n) {
-    list_file(c(lines[seq_len(end - 1)], sprintf("r%d.example", seq_len(n)), lines[end:length(lines)]))
+    list_file(c(lines[seq_len(end - 1)], sprintf("r%d.example", seq_len(n)),
+                lines[end:length(lines)]))
   }
   dest <- file.path(tempfile(), "public_suffix_list.dat")
   psl_download(bundled_url(), dest)
@@ -228,5 +232,6 @@ test_that("the list holds its own record: one beside it that cannot be replaced 
   # A copy of the download alone says all of that too.
   copy <- tempfile(fileext = ".dat")
   file.copy(dest, copy)
-  expect_identical(list_info(copy)[c("date", "downloaded", "url")], info[c("date", "downloaded", "url")])
+  fields <- c("date", "downloaded", "url")
+  expect_identical(list_info(copy)[fields], info[fields])
 })

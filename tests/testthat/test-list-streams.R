@@ -47,7 +47,8 @@ test_that("cut or corrupt compressed lists are errors naming the file, wherever 
     n <- length(bytes)
     corrupt <- bytes
     corrupt[n %/% 2] <- xor(corrupt[n %/% 2], as.raw(0xff))
-    faults <- list(half = bytes[seq_len(n %/% 2)], `all but the last 3 bytes` = bytes[seq_len(n - 3)],
+    faults <- list(half = bytes[seq_len(n %/% 2)],
+                   `all but the last 3 bytes` = bytes[seq_len(n - 3)],
                    `one byte flipped` = corrupt)
     for (fault in names(faults)) {
       label <- paste(type, fault)
@@ -96,11 +97,10 @@ peak_of <- function(code, path, limit_kb = 2500000) {
                "hwm <- grep('^VmHWM', readLines('/proc/self/status'), value = TRUE)",
                "cat(as.numeric(gsub('[^0-9]', '', hwm)) / 1024, '\\n')"), script)
   env <- paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = .Platform$path.sep)))
-  out <- suppressWarnings(system2("bash", c("-c", shQuote(sprintf('ulimit -v %d; exec "$@"', limit_kb)),
-                                            "limit", file.path(R.home("bin"), "Rscript"),
-                                            shQuote(script), shQuote(path)),
-                                  stdout = TRUE, stderr = TRUE, env = env, timeout = 120))
-  out
+  limited <- shQuote(sprintf('ulimit -v %d; exec "$@"', limit_kb))
+  suppressWarnings(system2("bash", c("-c", limited, "limit", file.path(R.home("bin"), "Rscript"),
+                                     shQuote(script), shQuote(path)),
+                           stdout = TRUE, stderr = TRUE, env = env, timeout = 120))
 }
 
 test_that("a cut gzip list and a gzip bomb are refused in bounded memory", {
@@ -112,7 +112,8 @@ test_that("a cut gzip list and a gzip bomb are refused in bounded memory", {
   cut <- tempfile(fileext = ".gz")
   writeBin(readBin(whole, "raw", file.size(whole))[seq_len(file.size(whole) %/% 2)], cut)
   out <- peak_of(code, cut)
-  expect_match(out[1], "^vorn_error_list .*is not a complete gzip file \\(unexpected end of file\\)")
+  expect_match(out[1],
+               "^vorn_error_list .*is not a complete gzip file \\(unexpected end of file\\)")
   expect_lt(as.numeric(out[length(out)]), 400)
   # 96 MiB of rules in under 1 MiB: refused after at most 64 MiB is read.
   bomb <- tempfile(fileext = ".gz")
