@@ -157,3 +157,22 @@ test_that("a list larger than any Public Suffix List is refused unread", {
   expect_error(psl_rules(path), "holds more than 64 MiB of text", class = "vorn_error_list")
   unlink(path)
 })
+
+test_that("`vorn --list` reads lists as psl_rules() does: whole, or exit 1", {
+  skip_cli()
+  skip_if_no_tools()
+  for (type in c("gzip", "bzip2", "xz")) {
+    made <- two_members(type)
+    res <- run_vorn(c("--list", made$path, "-c", "registrable_domain"), input = "a.b.r2000.example")
+    expect_identical(res$status, 0L, label = type)
+    expect_identical(res$out[2], "b.r2000.example", label = type)
+    bytes <- readBin(made$path, "raw", file.size(made$path))
+    cut <- tempfile()
+    writeBin(bytes[seq_len(length(bytes) - 3)], cut)
+    res <- run_vorn(c("--list", cut), input = "a.b.r2000.example")
+    expect_identical(res$status, 1L, label = type)
+    expect_identical(res$out, character(), label = type)
+    expect_match(paste(res$err, collapse = "\n"), paste0("'", cut, "' is not a complete ", type),
+                 fixed = TRUE, label = type)
+  }
+})
