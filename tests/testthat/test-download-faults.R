@@ -60,6 +60,17 @@ test_that("downloads that stall, are cut short, never end or fail leave the list
     expect_identical(file_bytes(dest), before, label = mode)
     expect_identical(dir_files(dirname(dest)), basename(dest), label = mode)
   }
+  # A gzip list that was cut before it was served, served whole.
+  gz <- list_file(compress = "gzip")
+  cut_gz <- tempfile(fileext = ".gz")
+  writeBin(file_bytes(gz)[seq_len(file.size(gz) %/% 2)], cut_gz)
+  server <- local_server(cut_gz, "whole")
+  err <- expect_error(psl_download(server$url, dest), class = "vorn_error_download")
+  expect_match(conditionMessage(err), paste0("Did not install the list from '", server$url,
+                                             "': List '", server$url, "' is not a complete gzip ",
+                                             "file (unexpected end of file)"), fixed = TRUE)
+  expect_match(conditionMessage(err), "stays as it was")
+  expect_identical(file_bytes(dest), before)
   # And a whole list served whole is installed.
   server <- local_server(bundled_file(), "whole")
   expect_identical(psl_download(server$url, dest), dest)
