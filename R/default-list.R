@@ -95,7 +95,7 @@ newest_copy <- function(downloaded = TRUE) {
 #' than the default, and what to do about it.
 #'
 #' @param url Where to fetch the list from: the list's official address by
-#'   default; any URL that [utils::download.file()] reads, `file://` included.
+#'   default; any URL that [url()] reads, `file://` included.
 #' @param dest Where to keep it; by default in the user's cache directory
 #'   (`tools::R_user_dir("vorn", "cache")`), where [psl_default_file()] looks.
 #' @param force `TRUE` installs a list that holds far fewer, or far more,
@@ -354,8 +354,9 @@ say_default <- function(url, dest, before) {
   invisible()
 }
 
-# Fetches `url` into the file `dest`, read in blocks and refused past
-# download_max_bytes; a stalled server fails after getOption("timeout").
+# Fetches `url` into the file `part` (a temporary beside `dest`), read in
+# blocks and refused past download_max_bytes; a stalled server fails after
+# getOption("timeout").
 fetch_list <- function(url, part, dest, refuse) {
   failed <- function(e) {
     abort(sprintf("Could not download the list from '%s': %s %s", url, conditionMessage(e),

@@ -13,7 +13,7 @@ psl_download(
 }
 \arguments{
 \item{url}{Where to fetch the list from: the list's official address by
-default; any URL that \code{\link[utils:download.file]{utils::download.file()}} reads, \verb{file://} included.}
+default; any URL that \code{\link[=url]{url()}} reads, \verb{file://} included.}
 
 \item{dest}{Where to keep it; by default in the user's cache directory
 (\code{tools::R_user_dir("vorn", "cache")}), where \code{\link[=psl_default_file]{psl_default_file()}} looks.}
