@@ -53,7 +53,8 @@
 #' (`10.0.0.1`, also in hex, octal, with leading zeros or fewer parts, such
 #' as `0x7f.1`), other names whose last label is a number, and IPv6
 #' literals (`[::1]`) have no public suffix, whatever the rules say. All of
-#' these give `NA`, as does `NA` itself.
+#' these give `NA`, as does `NA` itself; only `is_public_suffix()` of an IP
+#' address is `FALSE`, as an address is a host and never a public suffix.
 #'
 #' Unicode and punycode (`xn--`) labels both work, also mixed within one
 #' name, against rules written in either form: an `xn--` label that decodes
@@ -112,7 +113,9 @@
 #'   session.
 #' @return A vector as long as `x`: character for `public_suffix()` and
 #'   `registrable_domain()` (`NA` when the name is itself a public suffix or
-#'   has nothing registrable), logical for `is_public_suffix()`.
+#'   has nothing registrable), logical for `is_public_suffix()` (`FALSE` for
+#'   an IP address, `NA` for what is no host). See [site()] for a host's
+#'   site, which has no `NA` for a valid host.
 #' @export
 #' @examples
 #' public_suffix(c("www.example.com", "news.bbc.co.uk", "https://a.b.github.io/x"))
@@ -183,7 +186,9 @@ answer_names <- function(x, section, matcher, default_rule, what) {
 
 # The answer `what` for the distinct names `x`.
 answer_chunk <- function(x, handle, filter, default_rule, what) {
-  h <- distinct_hosts(hosts(x, addresses = what == "host_parts"))
+  # (is_public_suffix() must tell IP addresses, which are no suffix, from
+  # what is no host.)
+  h <- distinct_hosts(hosts(x, addresses = what %in% c("host_parts", "is_public_suffix")))
   columns <- switch(what, public_suffix = "ps_start",
                     is_public_suffix = c("ps_start", "rd_start"),
                     registrable_domain = "rd_start",
@@ -400,6 +405,7 @@ cut_answers <- function(what, h, res) {
       out <- res$ps_start %in% 1L
       # No suffix but a registrable domain: an exception rule at the top.
       out[is.na(res$ps_start) & is.na(res$rd_start)] <- NA
+      out[h$ip] <- FALSE
       out
     },
     host_parts = {

@@ -57,7 +57,9 @@ as the list's algorithm says); \code{FALSE} gives such names \code{NA} answers
 \value{
 A vector as long as \code{x}: character for \code{public_suffix()} and
 \code{registrable_domain()} (\code{NA} when the name is itself a public suffix or
-has nothing registrable), logical for \code{is_public_suffix()}.
+has nothing registrable), logical for \code{is_public_suffix()} (\code{FALSE} for
+an IP address, \code{NA} for what is no host). See \code{\link[=site]{site()}} for a host's
+site, which has no \code{NA} for a valid host.
 
 \code{host_parts()} returns a data frame with one row per element of
 \code{x} and the columns
@@ -132,7 +134,8 @@ punycode of a valid label. IPv4 addresses as browsers read them
 (\verb{10.0.0.1}, also in hex, octal, with leading zeros or fewer parts, such
 as \verb{0x7f.1}), other names whose last label is a number, and IPv6
 literals (\verb{[::1]}) have no public suffix, whatever the rules say. All of
-these give \code{NA}, as does \code{NA} itself.
+these give \code{NA}, as does \code{NA} itself; only \code{is_public_suffix()} of an IP
+address is \code{FALSE}, as an address is a host and never a public suffix.
 
 Unicode and punycode (\verb{xn--}) labels both work, also mixed within one
 name, against rules written in either form: an \verb{xn--} label that decodes
