@@ -14,11 +14,11 @@
 #' is written in. `host` may be a URL (the request's), `domain` is the
 #' attribute's text: one leading dot is ignored, as cookies are parsed; a
 #' trailing dot makes it another domain (`Domain=example.com.` is refused,
-#' as vorn reads `example.com.` as the host `example.com`); a URL, a port or
-#' anything else that no domain name holds is refused. An IP address
-#' accepts only itself. `NA` where either side is `NA` or no host, and,
-#' with `default_rule = FALSE`, for a parent of a host that no rule of the
-#' list covers (its suffix is not known).
+#' as vorn reads `example.com.` as the host `example.com`). An IP address
+#' accepts only itself (in any form that reads as the same address). `NA`
+#' where either side is `NA` or no host (a URL or a port as `domain` among
+#' them), and, with `default_rule = FALSE`, for a parent of a host that no
+#' rule of the list covers (its suffix is not known).
 #'
 #' Each distinct host and domain is read once, and only the hosts are
 #' matched against the rules: the check costs less than

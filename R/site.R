@@ -11,8 +11,8 @@
 #' each was written in. As the HTML Standard's "schemelessly same site", it
 #' ignores the schemes of URLs; `schemeful = TRUE` asks for the schemeful
 #' form, in which two URLs are the same site only when their schemes match
-#' too (`http://a.example.com` and `https://b.example.com` are not), and an
-#' input with no scheme gives `NA`.
+#' too (`http://a.example.com` and `https://b.example.com` are not); an
+#' input with no scheme then gives `NA`, unless the sites differ.
 #'
 #' Input is read as [public_suffix()] reads it: host names, URLs or email
 #' addresses, with the same `section`, `default_rule` and `matcher`. With

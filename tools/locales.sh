@@ -20,7 +20,7 @@ if ! has_locale trtrutf8; then
 fi
 
 # The files whose answers could depend on the locale, by name.
-files="hosts suffix rules punycode conformance bad-input bad-lists default-list list-streams idn idna ip"
+files="hosts suffix rules punycode conformance bad-input bad-lists default-list list-streams idn idna ip site cookie"
 filter="^($(echo $files | tr ' ' '|'))\$"
 [ $# -gt 0 ] || set -- C C.UTF-8 tr_TR.UTF-8
 status=0

@@ -374,8 +374,10 @@ test_that("answers that skip reading addresses agree with host_parts()", {
   parts <- host_parts(x, matcher = m)
   expect_identical(public_suffix(x, matcher = m), parts$public_suffix)
   expect_identical(registrable_domain(x, matcher = m), parts$registrable_domain)
+  # An IP address is a host, and no public suffix.
   expect_identical(is_public_suffix(x, matcher = m),
-                   ifelse(is.na(parts$public_suffix), NA, parts$host == parts$public_suffix))
+                   ifelse(parts$is_ip %in% TRUE, FALSE,
+                          ifelse(is.na(parts$public_suffix), NA, parts$host == parts$public_suffix)))
   # The table holds addresses of both kinds, valid and not, and names.
   expect_true(all(c(TRUE, FALSE) %in% parts$is_ip[seq_along(v4)]))
   expect_true(all(c(TRUE, NA) %in% parts$is_ip[length(v4) + seq_along(v6)]))

@@ -202,8 +202,9 @@ test_that("default_rule = FALSE: names under no listed rule get no answer", {
                    c("example.com", NA, NA, NA, NA, NA, NA))
   expect_identical(public_suffix(x, matcher = m, default_rule = FALSE),
                    c("com", NA, NA, NA, NA, "com", NA))
+  # An IP address is no suffix, listed or not.
   expect_identical(is_public_suffix(x, matcher = m, default_rule = FALSE),
-                   c(FALSE, NA, NA, NA, NA, TRUE, NA))
+                   c(FALSE, NA, NA, NA, NA, TRUE, FALSE))
   parts <- host_parts(x, matcher = m, default_rule = FALSE)
   # The host stays: the name is valid, only its suffix is unknown.
   expect_identical(parts$host, c("www.example.com", "intranet", "a.b.intranet", "-",
