@@ -49,50 +49,77 @@ is_cookie_domain_acceptable <- function(host, domain, section = c("all", "icann"
                                         matcher = NULL, default_rule = TRUE) {
   size <- pair_size(length(host), length(domain), "host", "domain")
   keep_names <- pair_names(host, domain)
-  h <- answer_sites(host, section, matcher, default_rule, cookie_hosts)
+  h <- answer_sites(host, section, matcher, default_rule, cookie_hosts, spread_rows = FALSE)
   d <- cookie_domains(domain)
   if (size == 0L) return(logical())
-  if (length(h$key) != size) h <- lapply(h, rep_len, size)
-  if (length(d$key) != size) d <- lapply(d, rep_len, size)
+  if (!is.null(h$index) && !is.null(d$index)) {
+    # Both sides repeat, as in logs: so do their pairs, each judged once.
+    ih <- rep_len(h$index, size)
+    id <- rep_len(d$index, size)
+    n_domains <- nrow(d$values)
+    code <- (ih - 1) * n_domains + id
+    pairs <- unique(code)
+    out <- judge_cookies(rows_of(h$values, (pairs - 1) %/% n_domains + 1),
+                         rows_of(d$values, (pairs - 1) %% n_domains + 1))
+    out <- out[match(code, pairs)]
+  } else {
+    out <- judge_cookies(rows_of(h$values, rep_len(h$index %||% seq_len(nrow(h$values)), size)),
+                         rows_of(d$values, rep_len(d$index %||% seq_len(nrow(d$values)), size)))
+  }
+  names(out) <- keep_names
+  out
+}
+
+# Rows `i` of a data frame, as a list of columns; all of it where `i` is
+# every row in order.
+rows_of <- function(df, i) {
+  if (length(i) == nrow(df) && identical(i, seq_len(nrow(df)))) return(unclass(df))
+  lapply(df, `[`, i)
+}
+
+# The verdict on each pair of a host (cookie_hosts()) and a domain
+# (read_domains()), as long as each other.
+judge_cookies <- function(h, d) {
   out <- h$key == d$key
   # A parent: a shorter name whose labels end the host's, no shorter than
   # the host's registrable domain.
-  nh <- nchar(h$key, "bytes")
-  nd <- nchar(d$key, "bytes")
-  maybe <- which(!out & nd < nh & !h$ip & !d$ip)
-  maybe <- maybe[endsWith(h$key[maybe], d$key[maybe])]
+  nh <- nchar(h$key)
+  nd <- nchar(d$key)
+  maybe <- which(nd < nh)
+  maybe <- maybe[endsWith(h$key[maybe], d$key[maybe]) & !h$ip[maybe] & !d$ip[maybe]]
   if (length(maybe)) {
     at <- nh[maybe] - nd[maybe]
     parent <- substr(h$key[maybe], at, at) == "."
     # (No registrable domain: only the host itself is acceptable.)
-    below <- nd[maybe] >= nh[maybe] - h$rd[maybe] + 1L
+    below <- nd[maybe] >= h$rd_size[maybe]
     ok <- parent & below %in% TRUE
     # A parent of a host of unknown suffix (default_rule = FALSE).
     ok[parent & h$unlisted[maybe]] <- NA
     out[maybe[ok %in% TRUE]] <- TRUE
     out[maybe[is.na(ok)]] <- NA
   }
-  out[d$dot & !is.na(out)] <- FALSE
-  names(out) <- keep_names
+  dot <- which(d$dot)
+  out[dot[!is.na(out[dot])]] <- FALSE
   out
 }
 
-# The host side of a cookie check: each host in ASCII form, where its
-# registrable domain begins in that form, and the marks of site().
+# The host side of a cookie check: each host in the one form of
+# name_keys(), how many characters its registrable domain takes in that
+# form, and the marks of site().
 cookie_hosts <- function(s) {
   rows <- s$index %||% seq_along(s$key)
-  new_data_frame(list(key = s$key[rows], rd = s$rd_key[rows], ip = s$ip[rows],
+  new_data_frame(list(key = s$key[rows], rd_size = s$rd_size[rows], ip = s$ip[rows],
                       unlisted = s$unlisted[rows]))
 }
 
-# The domain side: each Domain attribute as a host in ASCII form (`key`),
-# whether it is an IP address (`ip`) and whether it ended in a dot (`dot`).
-# Each distinct value is read once, in chunks.
+# The domain side: each Domain attribute as a host in the one form of
+# name_keys() (`key`), whether it is an IP address (`ip`) and whether it
+# ended in a dot (`dot`), for the distinct values (`values`, read in
+# chunks), and the value of each element (`index`, NULL: one each).
 cookie_domains <- function(domain) {
   inputs <- distinct_inputs(domain)
-  out <- by_chunks(inputs$values, length(domain), "Reading cookie domains", read_domains)
-  if (!is.null(inputs$index)) out <- spread(out, inputs$index)
-  out
+  list(values = by_chunks(inputs$values, length(domain), "Reading cookie domains", read_domains),
+       index = inputs$index)
 }
 
 read_domains <- function(x) {
@@ -103,11 +130,13 @@ read_domains <- function(x) {
   # An IPv6 address in brackets, as in a URL.
   six <- which(startsWith(x, "[") & endsWith(x, "]"))
   if (length(six)) x[six] <- ipv6_host(substr(x[six], 2L, nchar(x[six]) - 1L))
-  names <- if (length(six)) which(!seq_along(x) %in% six) else seq_along(x)
-  r <- read_names(x[names], ascii = TRUE)
+  # Clean names are their own host, as hosts() finds them.
+  names <- grep(clean_host, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
+  if (length(six)) names <- names[!names %in% six]
+  r <- read_names(x[names], screened = TRUE)
   key <- x
   key[names] <- r$host
-  key[names[r$ascii$rows]] <- r$ascii$text
+  key <- name_keys(key, list(rows = names[r$recast$rows], key = r$recast$key))$key
   ip <- logical(length(x))
   ip[c(six, names[r$ip])] <- TRUE
   ip[is.na(key)] <- FALSE

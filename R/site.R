@@ -32,7 +32,7 @@
 #' site(c("github.io", "[::1]"))
 site <- function(x, section = c("all", "icann", "private"), matcher = NULL,
                  default_rule = TRUE) {
-  answer_sites(x, section, matcher, default_rule, function(s) cut_site(s, ascii = FALSE))
+  answer_sites(x, section, matcher, default_rule, function(s) cut_site(s, key = FALSE))
 }
 
 #' @rdname site
@@ -58,7 +58,7 @@ same_site <- function(x, y, section = c("all", "icann", "private"), matcher = NU
   size <- pair_size(length(x), length(y), "x", "y")
   keep_names <- pair_names(x, y)
   key <- function(v) answer_sites(v, section, matcher, default_rule,
-                                  function(s) cut_site(s, ascii = TRUE))
+                                  function(s) cut_site(s, key = TRUE))
   out <- key(x) == key(y)
   if (schemeful) out <- out & url_scheme(check_x(x)) == url_scheme(check_x(y))
   if (length(out) != size) out <- rep_len(out, size)
@@ -67,8 +67,9 @@ same_site <- function(x, y, section = c("all", "icann", "private"), matcher = NU
 }
 
 # `answer` (of the sites of hosts, see host_sites()) for every element of
-# `x`: each distinct input read once, in chunks.
-answer_sites <- function(x, section, matcher, default_rule, answer) {
+# `x`: each distinct input read once, in chunks. `spread_rows` FALSE: the
+# answers for the distinct inputs, and their `index` (NULL: one each).
+answer_sites <- function(x, section, matcher, default_rule, answer, spread_rows = TRUE) {
   filter <- section_filter(section)
   check_flag(default_rule, "default_rule")
   handle <- get_matcher_arg(matcher)
@@ -76,23 +77,21 @@ answer_sites <- function(x, section, matcher, default_rule, answer) {
   inputs <- distinct_inputs(x)
   out <- by_chunks(inputs$values, length(x), "Reading and matching host names",
                    function(v) answer(host_sites(v, handle, filter, default_rule)))
+  if (!spread_rows) return(list(values = out, index = inputs$index))
   if (!is.null(inputs$index)) out <- spread(out, inputs$index)
   if (!is.null(keep_names) && !is.data.frame(out)) names(out) <- keep_names
   out
 }
 
 # The hosts of the distinct inputs `x` with what their sites are made of:
-# `host` (as answers give it), `key` (the host in ASCII form, one text for
-# a host whatever form it was written in), `rd` and `rd_key` (the byte
-# where the registrable domain begins in each, NA where there is none),
-# `ip`, `unlisted` (under no rule, when `default_rule` is FALSE: no known
-# suffix) and `index` (the row of each element of `x`, NULL: one row each).
+# `host` (as answers give it) and `rd`, the byte where its registrable
+# domain begins (NA where there is none); `key`, the host in one form
+# whatever form it was written in (see name_keys()), and `rd_size`, how
+# many characters of it the registrable domain takes; `ip`, `unlisted`
+# (under no rule, when `default_rule` is FALSE: no known suffix) and
+# `index` (the row of each element of `x`, NULL: one row each).
 host_sites <- function(x, handle, filter, default_rule) {
-  h <- hosts(x, addresses = TRUE, ascii = TRUE)
-  key <- h$host
-  key[h$ascii$rows] <- h$ascii$text
-  h <- distinct_hosts(h)
-  if (!is.null(h$index)) key <- key[!duplicated(h$index)]
+  h <- distinct_hosts(hosts(x, addresses = TRUE))
   res <- match_hosts(handle, h, filter, c("rd_start", if (!default_rule) "kind"))
   rd <- res$rd_start
   unlisted <- logical(length(rd))
@@ -100,28 +99,74 @@ host_sites <- function(x, handle, filter, default_rule) {
     unlisted <- res$kind %in% kind_codes[["default"]]
     rd[unlisted] <- NA_integer_
   }
-  rd_key <- rd
+  k <- name_keys(h$host, h$recast)
+  rd_size <- nchar(h$host, "bytes") - rd + 1L
+  # Where the key is another text, the registrable domain is as many labels
+  # of it: labels correspond one to one between the forms.
   wide <- h$wide[!is.na(rd[h$wide])]
   if (length(wide)) {
-    # Labels correspond one to one between the forms: the registrable
-    # domain is as many labels of the key.
-    part <- substring_bytes(h$host[wide], rd[wide], NA, seq_along(wide))
+    rd_size[wide] <- nchar(substring_bytes(h$host[wide], rd[wide], NA, seq_along(wide)))
+  }
+  other <- c(h$recast$rows, k$changed)
+  other <- other[!is.na(rd[other])]
+  if (length(other)) {
+    part <- substring_bytes(h$host[other], rd[other], NA, which(has_non_ascii(h$host[other])))
     depth <- nchar(part, "bytes") - nchar(gsub(".", "", part, fixed = TRUE), "bytes") + 1L
-    rd_key[wide] <- start_of_last(label_starts(key[wide]), depth)
+    rd_size[other] <- last_labels_size(k$key[other], depth)
   }
   ip <- logical(length(rd))
   ip[h$ip] <- TRUE
-  list(host = h$host, key = key, rd = rd, rd_key = rd_key, ip = ip, unlisted = unlisted,
+  list(host = h$host, rd = rd, key = k$key, rd_size = rd_size, ip = ip, unlisted = unlisted,
        wide = h$wide, index = h$index)
 }
 
+# Hosts (NA allowed; `recast` as hosts() gives it) in one form, so that a
+# host written in Unicode, in "xn--" labels or mixed has one text: each
+# "xn--" label that decodes to a valid label decoded, as domain_to_unicode()
+# writes it. (Decoding touches only the few names with such labels; writing
+# every Unicode name in ASCII would cost more than matching them.)
+# `changed`: the rows of ASCII hosts whose key is another text.
+name_keys <- function(host, recast) {
+  key <- host
+  key[recast$rows] <- recast$key
+  ace <- which(grepl("xn--", key, fixed = TRUE, useBytes = TRUE))
+  ace <- ace[!has_non_ascii(key[ace]) & grepl(ace_label, key[ace], perl = TRUE, useBytes = TRUE)]
+  changed <- integer()
+  if (length(ace)) {
+    decoded <- unicode_form(key[ace])
+    changed <- ace[decoded != key[ace]]
+    key[ace] <- decoded
+  }
+  list(key = key, changed = changed)
+}
+
+# How many characters the last `depth` labels of each name `x` take.
+last_labels_size <- function(x, depth) {
+  labels <- strsplit(x, ".", fixed = TRUE)
+  n <- lengths(labels)
+  size <- nchar(unlist(labels, use.names = FALSE))
+  owner <- run_of(n)
+  end <- cumsum(n)
+  # Each label's place from its name's end (1: the last).
+  from_end <- end[owner] - seq_along(size) + 1L
+  kept <- cumsum(ifelse(from_end <= depth[owner], size + 1L, 0L))
+  kept[end] - c(0L, kept)[end - n + 1L] - 1L
+}
+
 # Each host's site: its registrable domain, else the host itself; in the
-# form the host was written in, or (`ascii`) in ASCII form.
-cut_site <- function(s, ascii) {
-  h <- if (ascii) list(host = s$key, wide = integer()) else s
-  out <- suffix_from(h, if (ascii) s$rd_key else s$rd)
-  none <- which(is.na(out) & !s$unlisted)
-  out[none] <- h$host[none]
+# form the host was written in, or (`key`) in the one form of name_keys().
+cut_site <- function(s, key) {
+  if (key) {
+    size <- nchar(s$key)
+    out <- s$key
+    part <- which(s$rd_size < size)
+    out[part] <- substr(out[part], size[part] - s$rd_size[part] + 1L, size[part])
+  } else {
+    out <- suffix_from(s, s$rd)
+    none <- which(is.na(out) & !s$unlisted)
+    out[none] <- s$host[none]
+  }
+  out[s$unlisted] <- NA_character_
   if (!is.null(s$index)) out <- out[s$index]
   out
 }

@@ -53,11 +53,11 @@ the same whatever IDN form (Unicode or \verb{xn--}) and letter case each side
 is written in. \code{host} may be a URL (the request's), \code{domain} is the
 attribute's text: one leading dot is ignored, as cookies are parsed; a
 trailing dot makes it another domain (\code{Domain=example.com.} is refused,
-as vorn reads \code{example.com.} as the host \code{example.com}); a URL, a port or
-anything else that no domain name holds is refused. An IP address
-accepts only itself. \code{NA} where either side is \code{NA} or no host, and,
-with \code{default_rule = FALSE}, for a parent of a host that no rule of the
-list covers (its suffix is not known).
+as vorn reads \code{example.com.} as the host \code{example.com}). An IP address
+accepts only itself (in any form that reads as the same address). \code{NA}
+where either side is \code{NA} or no host (a URL or a port as \code{domain} among
+them), and, with \code{default_rule = FALSE}, for a parent of a host that no
+rule of the list covers (its suffix is not known).
 
 Each distinct host and domain is read once, and only the hosts are
 matched against the rules: the check costs less than

@@ -68,8 +68,8 @@ their sites are equal, whatever form (Unicode or \verb{xn--}) and letter case
 each was written in. As the HTML Standard's "schemelessly same site", it
 ignores the schemes of URLs; \code{schemeful = TRUE} asks for the schemeful
 form, in which two URLs are the same site only when their schemes match
-too (\verb{http://a.example.com} and \verb{https://b.example.com} are not), and an
-input with no scheme gives \code{NA}.
+too (\verb{http://a.example.com} and \verb{https://b.example.com} are not); an
+input with no scheme then gives \code{NA}, unless the sites differ.
 
 Input is read as \code{\link[=public_suffix]{public_suffix()}} reads it: host names, URLs or email
 addresses, with the same \code{section}, \code{default_rule} and \code{matcher}. With
