@@ -37,7 +37,9 @@
 #'   spelt like a URL is a path, never fetched; to read standard input, give
 #'   the connection `file("stdin")`.
 #' @param text Lines of a list given in R, instead of `file`; elements may
-#'   hold several lines. `NA` is an error.
+#'   hold several lines. `NA` is an error, and so is a line with whitespace
+#'   inside a rule (`"corp example"`): a list file ends a rule at whitespace,
+#'   which would silently make `corp` the rule.
 #' @param section The section of the rules outside the section markers:
 #'   `"icann"` (the default) or `"private"`, for suffixes of your own that
 #'   should answer to `section = "private"` (see [public_suffix()]).
@@ -87,7 +89,18 @@ psl_rules <- function(file = NULL, text = NULL, section = "icann") {
       abort(sprintf("`text` must be UTF-8 text; element %d is not.", bad[1]), "vorn_error_list")
     }
     lines <- as.character(unlist(lapply(enc2utf8(text), split_lines), use.names = FALSE))
-    return(parse_rules(lines, source = "text", date = NA_character_, outside = section))
+    rules <- parse_rules(lines, source = "text", date = NA_character_, outside = section)
+    # A list file ends a rule at whitespace, so "corp example" would make
+    # "corp" a suffix: typed in R, that is a slip, never a comment. (After
+    # parsing, so that a page that is no list is named as one.)
+    inside <- paste0("[^ \t\n\x0b\f\r]", ascii_space, "+[^ \t\n\x0b\f\r]")
+    spaced <- which(!startsWith(lines, "//") & grepl(inside, lines, perl = TRUE, useBytes = TRUE))
+    if (length(spaced)) {
+      abort(sprintf(paste0("`text` line %d holds whitespace inside a rule: '%s'. A rule ends ",
+                           "at whitespace; give each rule on a line of its own."),
+                    spaced[1], lines[spaced[1]]), "vorn_error_list")
+    }
+    return(rules)
   }
   if (is.null(file)) {
     file <- psl_default_file()

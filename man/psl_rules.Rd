@@ -14,7 +14,9 @@ spelt like a URL is a path, never fetched; to read standard input, give
 the connection \code{file("stdin")}.}
 
 \item{text}{Lines of a list given in R, instead of \code{file}; elements may
-hold several lines. \code{NA} is an error.}
+hold several lines. \code{NA} is an error, and so is a line with whitespace
+inside a rule (\code{"corp example"}): a list file ends a rule at whitespace,
+which would silently make \code{corp} the rule.}
 
 \item{section}{The section of the rules outside the section markers:
 \code{"icann"} (the default) or \code{"private"}, for suffixes of your own that

@@ -25,15 +25,25 @@ app.co.test         app.co.test         normal    private
   expect_identical(psl_rules(file)[cols], rules[cols])
   expect_identical(psl_rules(text = paste(lines, collapse = "\n"))$key, rules$key)
   # Rules outside the section markers are ICANN rules; a rule's key is
-  # lower-cased; words after a rule are ignored.
-  outside <- psl_rules(text = c("top", "// ===BEGIN PRIVATE DOMAINS===",
-                                "CO.test   trailing words are ignored",
-                                "// ===END PRIVATE DOMAINS===", "after"))
+  # lower-cased; in a list file, words after a rule are ignored.
+  as_file <- function(lines) {
+    path <- tempfile()
+    writeLines(lines, path)
+    path
+  }
+  outside <- psl_rules(as_file(c("top", "// ===BEGIN PRIVATE DOMAINS===",
+                                 "CO.test   trailing words are ignored",
+                                 "// ===END PRIVATE DOMAINS===", "after")))
   expect_identical(outside$rule, c("top", "CO.test", "after"))
   expect_identical(outside$key, c("top", "co.test", "after"))
   expect_identical(outside$section, c("icann", "private", "icann"))
   # Whitespace ends a rule, so a line that starts with it holds none.
-  expect_identical(psl_rules(text = c(" lead", "\tx.y", "ok\tz", "a.B \t c"))$key, c("ok", "a.b"))
+  expect_identical(psl_rules(as_file(c(" lead", "\tx.y", "ok\tz", "a.B \t c")))$key, c("ok", "a.b"))
+  # Typed in R, words after a rule are a slip that would change the rule.
+  expect_error(psl_rules(text = c("top", "CO.test   trailing words")),
+               "`text` line 2 holds whitespace inside a rule: 'CO.test   trailing words'",
+               fixed = TRUE, class = "vorn_error_list")
+  expect_identical(psl_rules(text = c(" lead", "\tx.y", "a.B \t "))$key, "a.b")
   expect_error(psl_rules(text = c("ok", "a..b trailing")), "text:2: invalid rule 'a..b': empty label",
                fixed = TRUE)
   expect_error(psl_rules(text = ""), "holds no rules")
