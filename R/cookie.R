@@ -49,7 +49,8 @@ is_cookie_domain_acceptable <- function(host, domain, section = c("all", "icann"
                                         matcher = NULL, default_rule = TRUE) {
   size <- pair_size(length(host), length(domain), "host", "domain")
   keep_names <- pair_names(host, domain)
-  h <- answer_sites(host, section, matcher, default_rule, cookie_hosts, spread_rows = FALSE)
+  h <- answer_sites(host, section, matcher, default_rule, cookie_hosts, spread_rows = FALSE,
+                    arg = "host")
   d <- cookie_domains(domain)
   if (size == 0L) return(logical())
   if (!is.null(h$index) && !is.null(d$index)) {
@@ -117,7 +118,7 @@ cookie_hosts <- function(s) {
 # ended in a dot (`dot`), for the distinct values (`values`, read in
 # chunks), and the value of each element (`index`, NULL: one each).
 cookie_domains <- function(domain) {
-  inputs <- distinct_inputs(domain)
+  inputs <- distinct_inputs(domain, "domain")
   list(values = by_chunks(inputs$values, length(domain), "Reading cookie domains", read_domains),
        index = inputs$index)
 }

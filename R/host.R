@@ -318,13 +318,18 @@ lower_ascii <- function(x) {
 ascii_upper <- "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 ascii_lower <- "abcdefghijklmnopqrstuvwxyz"
 
-check_x <- function(x) {
+check_x <- function(x, arg = "x") {
   if (is.factor(x)) x <- as.character(x)
   # read.csv() and readr type a column with no value as logical.
   if (is.logical(x) && all(is.na(x))) x <- as.character(x)
+  if (is.data.frame(x)) {
+    text <- names(x)[vapply(x, function(col) is.character(col) || is.factor(col), NA)]
+    abort(sprintf("`%s` must be a character vector or factor of host names or URLs, not a data frame: pass one of its columns, such as `df$%s`.",
+                  arg, if (length(text)) text[1] else "host"))
+  }
   if (!is.character(x)) {
-    abort(sprintf("`x` must be a character vector or factor of host names or URLs, not %s.",
-                  describe(x)))
+    abort(sprintf("`%s` must be a character vector or factor of host names or URLs, not %s.",
+                  arg, describe(x)))
   }
   if (!is.null(attributes(x))) attributes(x) <- NULL
   x

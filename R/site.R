@@ -57,10 +57,10 @@ same_site <- function(x, y, section = c("all", "icann", "private"), matcher = NU
   check_flag(schemeful, "schemeful")
   size <- pair_size(length(x), length(y), "x", "y")
   keep_names <- pair_names(x, y)
-  key <- function(v) answer_sites(v, section, matcher, default_rule,
-                                  function(s) cut_site(s, key = TRUE))
-  out <- key(x) == key(y)
-  if (schemeful) out <- out & url_scheme(check_x(x)) == url_scheme(check_x(y))
+  key <- function(v, arg) answer_sites(v, section, matcher, default_rule,
+                                       function(s) cut_site(s, key = TRUE), arg = arg)
+  out <- key(x, "x") == key(y, "y")
+  if (schemeful) out <- out & url_scheme(check_x(x)) == url_scheme(check_x(y, "y"))
   if (length(out) != size) out <- rep_len(out, size)
   names(out) <- keep_names
   out
@@ -69,12 +69,13 @@ same_site <- function(x, y, section = c("all", "icann", "private"), matcher = NU
 # `answer` (of the sites of hosts, see host_sites()) for every element of
 # `x`: each distinct input read once, in chunks. `spread_rows` FALSE: the
 # answers for the distinct inputs, and their `index` (NULL: one each).
-answer_sites <- function(x, section, matcher, default_rule, answer, spread_rows = TRUE) {
+answer_sites <- function(x, section, matcher, default_rule, answer, spread_rows = TRUE,
+                         arg = "x") {
   filter <- section_filter(section)
   check_flag(default_rule, "default_rule")
   handle <- get_matcher_arg(matcher)
   keep_names <- names(x)
-  inputs <- distinct_inputs(x)
+  inputs <- distinct_inputs(x, arg)
   out <- by_chunks(inputs$values, length(x), "Reading and matching host names",
                    function(v) answer(host_sites(v, handle, filter, default_rule)))
   if (!spread_rows) return(list(values = out, index = inputs$index))

@@ -261,11 +261,11 @@ by_chunks <- function(values, rows, label, f) {
 # of each element of `x` (NULL: `values` is `x`). A factor comes with its
 # distinct names; a character vector is hashed only when a sample of it is
 # at least half repeats.
-distinct_inputs <- function(x) {
+distinct_inputs <- function(x, arg = "x") {
   if (is.factor(x) && nlevels(x) <= length(x)) {
-    return(list(values = check_x(levels(x)), index = as.integer(x)))
+    return(list(values = check_x(levels(x), arg), index = as.integer(x)))
   }
-  x <- check_x(x)
+  x <- check_x(x, arg)
   if (!mostly_repeats(x)) return(list(values = x, index = NULL))
   values <- unique(x)
   list(values = values, index = match(x, values))
@@ -335,12 +335,10 @@ section_filter <- function(section) {
   choices <- c("all", "icann", "private")
   if (identical(section, choices)) return(filter_codes[["all"]])
   if (!is.character(section) || length(section) != 1 || !section %in% choices) {
-    abort(sprintf("`section` must be one of \"all\", \"icann\" or \"private\", not %s.",
-                  if (is.character(section) && length(section) == 1) {
-                    sprintf("\"%s\"", section)
-                  } else {
-                    describe(section)
-                  }))
+    one <- is.character(section) && length(section) == 1
+    abort(sprintf("`section` must be one of \"all\", \"icann\" or \"private\", not %s.%s",
+                  if (one) sprintf("\"%s\"", section) else describe(section),
+                  if (one && !is.na(section)) closest_word(section, choices) else ""))
   }
   filter_codes[[section]]
 }

@@ -4,9 +4,27 @@
 # failure: "vorn_error" for all of them, plus "vorn_error_input" (bad
 # arguments), "vorn_error_list" (a list that can't be read or used) or
 # "vorn_error_download" (psl_download() failed; nothing was replaced).
+# The condition's call names the exported function the user called (with
+# no arguments: a batch given in place would print whole), however deep
+# inside it the error is found.
 abort <- function(message, class = "vorn_error_input") {
   stop(structure(class = c(class, "vorn_error", "error", "condition"),
-                 list(message = message, call = NULL)))
+                 list(message = message, call = vorn_call())))
+}
+
+# A call to the outermost exported function of vorn on the stack, NULL
+# where there is none.
+vorn_call <- function() {
+  ns <- topenv(environment(vorn_call))
+  exports <- getNamespaceExports(ns)
+  for (i in seq_len(sys.nframe())) {
+    f <- sys.function(i)
+    if (!identical(environment(f), ns)) next
+    for (name in exports) {
+      if (identical(f, get(name, envir = ns))) return(call(name))
+    }
+  }
+  NULL
 }
 
 # Warnings carry classes too: "vorn_warning", plus "vorn_warning_list" (a
@@ -87,4 +105,13 @@ substring_bytes <- function(x, first, last, wide) {
     out[wide] <- y
   }
   out
+}
+
+# " Did you mean ...?" for a misspelt choice: the choice fewest edits away
+# (letter case ignored), when it is near enough to be meant; "" otherwise.
+closest_word <- function(word, choices) {
+  d <- utils::adist(tolower(word), choices)[1, ]
+  best <- which.min(d)
+  if (d[best] > max(2, nchar(choices[best]) %/% 2)) return("")
+  sprintf(" Did you mean \"%s\"?", choices[best])
 }

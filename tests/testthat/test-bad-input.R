@@ -116,3 +116,60 @@ test_that("options are checked when used, and errors name them", {
   options(vorn.progress = FALSE)
   expect_identical(registrable_domain(names), expected)
 })
+
+test_that("errors name the exported function the user called", {
+  m <- bundled_matcher()
+  calls <- list(
+    public_suffix = quote(public_suffix(1, matcher = m)),
+    registrable_domain = quote(registrable_domain("a.com", section = "privat", matcher = m)),
+    is_public_suffix = quote(is_public_suffix("a.com", default_rule = NA, matcher = m)),
+    host_parts = quote(host_parts("a.com", matcher = "m")),
+    site = quote(site(data.frame(url = "a.com"), matcher = m)),
+    same_site = quote(same_site("a.com", 1, matcher = m)),
+    is_cookie_domain_acceptable = quote(is_cookie_domain_acceptable(c("a", "b"), c("a", "b", "c"),
+                                                                    matcher = m)),
+    domain_to_ascii = quote(domain_to_ascii(1)),
+    domain_to_unicode = quote(domain_to_unicode(list("a.com"))),
+    psl_rules = quote(psl_rules(text = c("corp", "corp example"))),
+    psl_matcher = quote(psl_matcher(1)),
+    psl_download = quote(psl_download(url = 1))
+  )
+  for (name in names(calls)) {
+    err <- error_of(eval(calls[[name]]))
+    expect_s3_class(err, "vorn_error")
+    expect_identical(conditionCall(err), call(name), label = name)
+  }
+  # Deep in the user's own code, and from vorn's helpers, the call is the
+  # vorn function called.
+  err <- error_of(lapply("x", function(i) site(i, section = 1)))
+  expect_identical(conditionCall(err), quote(site()))
+  old <- options(vorn.chunk_size = -1)
+  on.exit(options(old))
+  expect_identical(conditionCall(error_of(registrable_domain("a.com", matcher = m))),
+                   quote(registrable_domain()))
+})
+
+test_that("errors point to the fix: a column, the closest section, one rule a line", {
+  m <- bundled_matcher()
+  logs <- data.frame(n = 1:2, url = c("https://a.com/", "b.org"), stringsAsFactors = FALSE)
+  for (f in list(registrable_domain, site, host_parts)) {
+    expect_error(f(logs, matcher = m), "not a data frame: pass one of its columns, such as `df$url`",
+                 fixed = TRUE, class = "vorn_error_input")
+  }
+  expect_error(is_cookie_domain_acceptable(logs, "a.com", matcher = m), "`host` must be .* `df\\$url`")
+  sections <- c(privat = "private", ICANN = "icann", Al = "all", pivate = "private")
+  for (typo in names(sections)) {
+    expect_error(public_suffix("a.com", section = typo, matcher = m),
+                 sprintf("not \"%s\". Did you mean \"%s\"?", typo, sections[[typo]]), fixed = TRUE)
+  }
+  # No suggestion for what is near nothing.
+  err <- error_of(public_suffix("a.com", section = "registry", matcher = m))
+  expect_no_match(conditionMessage(err), "Did you mean")
+  # A rule typed in R with whitespace inside would silently be its first word.
+  for (text in list(c("corp", "corp example"), "corp\ncorp\texample", c("corp", "corp  example "))) {
+    expect_error(psl_rules(text = text), "`text` line 2 holds whitespace inside a rule",
+                 class = "vorn_error_list")
+  }
+  rules <- psl_rules(text = c("// a comment, with spaces", "corp  ", "  "))
+  expect_identical(rules$key, "corp")
+})
