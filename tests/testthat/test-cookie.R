@@ -155,7 +155,10 @@ test_that("the fixture's verdicts are those of the libpsl installed here", {
   skip_if(Sys.which("psl") == "", "libpsl's psl tool is not installed")
   p <- read_cookie_pairs()
   set.seed(4)
-  domains <- sample(unique(p$domain[p$libpsl == 1L]), 15)
+  # (ASCII domains: an argument to a child process must be text in the
+  # session's encoding, which may be ASCII alone.)
+  ascii <- !grepl("[^ -~]", p$domain, perl = TRUE)
+  domains <- sample(unique(p$domain[p$libpsl == 1L & ascii]), 15)
   for (d in domains) {
     rows <- p[p$domain == d, ]
     input <- tempfile()
