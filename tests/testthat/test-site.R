@@ -41,6 +41,10 @@ test_that("site(): the registrable domain, else the host; NA only for no host", 
   for (s in unique(site_cases$section)) {
     rows <- site_cases[site_cases$section == s, ]
     expect_identical(site(rows$input, section = s, matcher = m), rows$site, label = s)
+    for (i in seq_len(nrow(rows))) {
+      expect_identical(site(rows$input[i], section = s, matcher = m), rows$site[i],
+                       label = paste(rows$input[i], s))
+    }
   }
   # Where registrable_domain() has an answer, the site is that answer.
   rows <- site_cases[site_cases$section == "all", ]
