@@ -162,7 +162,14 @@ percent_decode <- function(x) {
   drop <- c(at + 1L, at + 2L)
   b <- b[-drop]
   owner <- owner[-drop]
+  # A NUL makes no string, and iconv() stops the whole call at one: the
+  # bytes of such hosts go before it, and the hosts are NA.
   nul <- unique(owner[b == 0L])
+  if (length(nul)) {
+    keep <- !member(owner, nul, length(x))
+    b <- b[keep]
+    owner <- owner[keep]
+  }
   out <- iconv(split(as.raw(b), factor(owner, seq_along(x))), "UTF-8", "UTF-8")
   out[nul] <- NA_character_
   out[is.na(x)] <- NA_character_

@@ -173,3 +173,29 @@ test_that("errors point to the fix: a column, the closest section, one rule a li
   rules <- psl_rules(text = c("// a comment, with spaces", "corp  ", "  "))
   expect_identical(rules$key, "corp")
 })
+
+test_that("a percent-encoded byte fails at most its own row, as the URL Standard reads it", {
+  m <- bundled_matcher()
+  # Each byte %00-%ff in the host, the user info and the path, with the
+  # host the URL Standard gives (tools/percent-table.js).
+  t <- utils::read.delim(test_path("fixtures", "percent-hosts.tsv"), quote = "",
+                         na.strings = "NA", colClasses = "character")
+  expect_identical(nrow(t), 768L)
+  upper <- gsub("%([0-9a-f]{2})", "%\\U\\1", t$input, perl = TRUE)
+  for (x in list(t$input, upper)) {
+    expect_identical(domain_to_ascii(x), t$host)
+    # The hosts are ASCII: each input gets the answers of its host, and
+    # the good names between them theirs.
+    mixed <- c(rbind(x, "www.example.co.uk"))
+    hosts <- c(rbind(t$host, "www.example.co.uk"))
+    for (f in list(public_suffix, registrable_domain, is_public_suffix, host_parts)) {
+      expect_identical(f(mixed, matcher = m), f(hosts, matcher = m))
+    }
+    expect_identical(domain_to_unicode(mixed), hosts)
+  }
+  expect_identical(unname(vapply(t$input, registrable_domain, "", matcher = m)),
+                   registrable_domain(t$input, matcher = m))
+  expect_identical(registrable_domain(c("www.example.com", "http://a%00b.com/", "http://hello%00",
+                                        "http://ho%00st/", "%00", "a%00.com"), matcher = m),
+                   c("example.com", NA, NA, NA, NA, NA))
+})
