@@ -269,11 +269,17 @@ match_form <- function(x) {
   x
 }
 
-# Strings as UTF-8 text, NA where they are none: strings marked as raw
-# bytes, and what is not valid UTF-8 after conversion. Where the native
-# encoding holds no more than ASCII (the C locale, as for Rscript under
-# cron), unmarked strings are taken as UTF-8, since that is what they
-# nearly always are; in another locale they are converted from it.
+# Strings as UTF-8 text; NA where they are none (strings marked as raw
+# bytes). Unmarked strings are taken as UTF-8 where the native encoding is
+# UTF-8 or holds no more than ASCII (the C locale, as for Rscript under
+# cron: UTF-8 is what they nearly always are); in another locale they are
+# converted from it.
+# Bytes that are not UTF-8 are read as a browser reads them, each bad
+# sequence a U+FFFD, whether the string is marked UTF-8 or not: in a host
+# it makes the host invalid (NA), in user info, a path or a query it is
+# no part of the host, and the host is answered. (enc2utf8() would write an
+# unmarked string's bad bytes as "<ff>" in a UTF-8 locale, and the answer
+# would hang on the mark.)
 as_utf8 <- function(x, rows = which(has_non_ascii(x))) {
   # Non-ASCII bytes (in `rows`) are all that can make a string need either
   # (R never marks an ASCII string).
@@ -285,7 +291,7 @@ as_utf8 <- function(x, rows = which(has_non_ascii(x))) {
     z <- y[other]
     z[enc[other] == "bytes"] <- NA_character_
     unknown <- enc[other] == "unknown"
-    if (native_is_ascii()) {
+    if (native_is_ascii() || isTRUE(l10n_info()[["UTF-8"]])) {
       Encoding(z[unknown]) <- "UTF-8"
       z[!unknown] <- enc2utf8(z[!unknown])
     } else {
@@ -294,7 +300,10 @@ as_utf8 <- function(x, rows = which(has_non_ascii(x))) {
     y[other] <- z
   }
   bad <- which(!validUTF8(y))
-  if (length(bad)) y[bad] <- NA_character_
+  if (length(bad)) {
+    y[bad] <- iconv(y[bad], "UTF-8", "UTF-8", sub = "\ufffd")
+    Encoding(y) <- "UTF-8"
+  }
   if (length(other) || length(bad)) x[rows] <- y
   x
 }

@@ -199,3 +199,83 @@ test_that("a percent-encoded byte fails at most its own row, as the URL Standard
                                         "http://ho%00st/", "%00", "a%00.com"), matcher = m),
                    c("example.com", NA, NA, NA, NA, NA))
 })
+
+test_that("random bytes give answers or NA, row for row, marked or not", {
+  m <- bundled_matcher()
+  set.seed(35)
+  hex <- c(0:9, letters[1:6], LETTERS[1:6])
+  pieces <- c(vapply(1:255, function(b) rawToChar(as.raw(b)), ""), "a", "b", ".", "com", "@",
+              "/", ":", "%", "xn--")
+  x <- vapply(seq_len(400), function(i) {
+    body <- vapply(seq_len(sample(8, 1)), function(j) {
+      if (runif(1) < 0.3) paste0("%", paste(sample(hex, 2, replace = TRUE), collapse = ""))
+      else sample(pieces, 1)
+    }, "")
+    paste0(sample(c("", "http://", "https://u@", "ftp://a."), 1), paste(body, collapse = ""),
+           sample(c("", ".com", "/p"), 1))
+  }, "")
+  marked <- x
+  Encoding(marked) <- "UTF-8"
+  mixed <- c(rbind(x, "www.example.co.uk"))
+  good <- seq(2L, length(mixed), 2L)
+  quietly <- function(expr) {
+    withCallingHandlers(expr, vorn_warning_input = function(w) invokeRestart("muffleWarning"))
+  }
+  for (f in list(public_suffix, registrable_domain, is_public_suffix, host_parts)) {
+    got <- quietly(f(mixed, matcher = m))
+    expect_identical(quietly(f(c(rbind(marked, "www.example.co.uk")), matcher = m)), got)
+    rows <- if (is.data.frame(got)) got[good, ] else got[good]
+    want <- f(rep("www.example.co.uk", length(good)), matcher = m)
+    if (is.data.frame(got)) rownames(rows) <- NULL
+    expect_identical(rows, want)
+  }
+  for (f in list(domain_to_ascii, domain_to_unicode)) {
+    got <- quietly(f(mixed))
+    expect_identical(quietly(f(c(rbind(marked, "www.example.co.uk")))), got)
+    expect_identical(got[good], rep("www.example.co.uk", length(good)))
+  }
+  alone <- quietly(vapply(x, registrable_domain, "", matcher = m, USE.NAMES = FALSE))
+  expect_identical(alone, quietly(registrable_domain(x, matcher = m)))
+})
+
+test_that("bytes that are not UTF-8 give one answer, marked or not: NA where they touch the host", {
+  m <- bundled_matcher()
+  # As a browser reads them, each bad sequence a U+FFFD: no part of the
+  # host in user info, a path or a query, and an invalid host in it.
+  cases <- cases_table("
+    input                          registrable_domain
+    \\xff@www.example.com          example.com
+    http://u\\xc3@a.b.co.uk:80/    b.co.uk
+    http://www.example.com/\\xff   example.com
+    http://a.com/?q=\\xe9#\\xff    a.com
+    \\xff.com                      NA
+    b\\xffd.example.com            NA
+    www.example.com\\xe2\\x82      NA
+    a.com:\\xff/                   NA
+    h\\xfftp://a.com/              NA
+    www.m\\xc3\\xbcnchen.de        m\\xc3\\xbcnchen.de
+  ")
+  unescape <- function(s) {
+    vapply(s, function(v) {
+      if (is.na(v)) return(NA_character_)
+      rawToChar(charToRaw(eval(parse(text = paste0('"', v, '"'), keep.source = FALSE))))
+    }, "", USE.NAMES = FALSE)
+  }
+  x <- unescape(cases$input)
+  want <- unescape(cases$registrable_domain)
+  Encoding(want) <- "UTF-8"
+  marked <- x
+  Encoding(marked) <- "UTF-8"
+  expect_identical(Encoding(x)[1], "unknown")
+  expect_identical(registrable_domain(x, matcher = m), want)
+  expect_identical(registrable_domain(marked, matcher = m), want)
+  for (f in list(public_suffix, is_public_suffix, host_parts)) {
+    expect_identical(f(marked, matcher = m), f(x, matcher = m))
+  }
+  for (f in list(domain_to_ascii, domain_to_unicode)) expect_identical(f(marked), f(x))
+  # Raw bytes are no text at all.
+  bytes <- x
+  Encoding(bytes) <- "bytes"
+  expect_identical(registrable_domain(bytes[!is.na(want)], matcher = m),
+                   rep(NA_character_, sum(!is.na(want))))
+})
