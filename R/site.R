@@ -106,12 +106,12 @@ host_sites <- function(x, handle, filter, default_rule) {
   # of it: labels correspond one to one between the forms.
   wide <- h$wide[!is.na(rd[h$wide])]
   if (length(wide)) {
-    rd_size[wide] <- nchar(substring_bytes(h$host[wide], rd[wide], NA, seq_along(wide)))
+    rd_size[wide] <- nchar(substring_bytes(h$host[wide], rd[wide], NULL, seq_along(wide)))
   }
   other <- c(h$recast$rows, k$changed)
   other <- other[!is.na(rd[other])]
   if (length(other)) {
-    part <- substring_bytes(h$host[other], rd[other], NA, which(has_non_ascii(h$host[other])))
+    part <- substring_bytes(h$host[other], rd[other], NULL, which(has_non_ascii(h$host[other])))
     depth <- nchar(part, "bytes") - nchar(gsub(".", "", part, fixed = TRUE), "bytes") + 1L
     rd_size[other] <- last_labels_size(k$key[other], depth)
   }

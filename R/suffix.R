@@ -432,16 +432,17 @@ cut_answers <- function(what, h, res) {
 
 # The hosts `h` from byte position `start` to their end; NA where `start`
 # is.
-suffix_from <- function(h, start) cut_hosts(h, start, NA)
+suffix_from <- function(h, start) cut_hosts(h, start)
 
-# Bytes `first` to `last` of the hosts `h` (`last` NA: to the end); NA where
-# a position is NA. Each new string costs: to the end, a host whose part is
-# the whole of it (a registrable domain with nothing above it, often half
-# the names) is kept as it is; else one substr() over all hosts, as picking
-# out rows would cost more than it saves. The few hosts that are not plain
-# ASCII are cut again, by bytes.
-cut_hosts <- function(h, first, last) {
-  to_end <- length(last) == 1L && is.na(last)
+# Bytes `first` to `last` of the hosts `h` (`last` NULL: to the end); NA
+# where a position is NA. (NULL, not NA: one host's NA end is a position
+# too.) Each new string costs: to the end, a host whose part is the whole
+# of it (a registrable domain with nothing above it, often half the names)
+# is kept as it is; else one substr() over all hosts, as picking out rows
+# would cost more than it saves. The few hosts that are not plain ASCII are
+# cut again, by bytes.
+cut_hosts <- function(h, first, last = NULL) {
+  to_end <- is.null(last)
   if (to_end) {
     out <- h$host
     if (anyNA(first)) out[is.na(first)] <- NA_character_
@@ -457,12 +458,12 @@ cut_hosts <- function(h, first, last) {
   if (length(wide)) {
     at <- function(v) if (length(v) == 1L) rep(v, length(wide)) else v[wide]
     f <- at(first)
-    l <- if (to_end) NA else at(last)
+    l <- if (!to_end) at(last)
     # (A whole host needs no cut.)
     keep <- which(if (to_end) f > 1L else !is.na(f) & !is.na(l))
     if (length(keep)) {
-      out[wide[keep]] <- substring_bytes(h$host[wide[keep]], f[keep],
-                                         if (to_end) NA else l[keep], seq_along(keep))
+      out[wide[keep]] <- substring_bytes(h$host[wide[keep]], f[keep], l[keep],
+                                         seq_along(keep))
     }
   }
   out

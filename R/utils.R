@@ -79,11 +79,11 @@ new_data_frame <- function(columns) {
             row.names = c(NA_integer_, -length(columns[[1]])))
 }
 
-# Substrings of UTF-8 or ASCII strings by byte positions (`last` NA: to the
-# end). `wide` holds the positions of the strings that are not plain ASCII.
-# Marked as bytes, R's substr() counts bytes.
-substring_bytes <- function(x, first, last, wide) {
-  to_end <- length(last) == 1L && is.na(last)
+# Substrings of UTF-8 or ASCII strings by byte positions (`last` NULL: to
+# the end). `wide` holds the positions of the strings that are not plain
+# ASCII. Marked as bytes, R's substr() counts bytes.
+substring_bytes <- function(x, first, last = NULL, wide) {
+  to_end <- is.null(last)
   if (length(wide)) {
     # Up to the first non-ASCII byte, characters are bytes: only strings
     # with one before the cut need marking (each mark makes a new string).
