@@ -78,6 +78,7 @@ ace_label <- "(?:\\A|\\.)xn--"
 
 # The steps for names that failed clean_host; positions are into `x`.
 read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
+  input <- x
   # (Full-length temporaries are few: each costs collection time.)
   wide <- has_non_ascii(x)
   some_wide <- any(wide)
@@ -98,6 +99,10 @@ read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
   host <- x
   # Only strings with a URL delimiter, whitespace or "%" need the URL steps.
   url <- which(grepl(paste0("[%", url_delimiters, "]"), x, perl = TRUE, useBytes = TRUE))
+  if (length(url)) {
+    breaks <- url[grepl("[\t\n\r]", x[url], perl = TRUE, useBytes = TRUE)]
+    if (length(breaks)) signal_breaks(input[breaks])
+  }
   # Rows that are done (IPv6 literals, and hosts clean after the steps
   # above), and rows that the steps changed, which may be clean now.
   # (Logical masks: set operations on positions sort and hash.)

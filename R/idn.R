@@ -103,8 +103,8 @@ decode_names <- function(x) {
 idn_form <- function(x, form, ascii = FALSE) {
   keep_names <- names(x)
   inputs <- distinct_inputs(x)
-  out <- by_chunks(inputs$values, length(x), "Reading host names",
-                   function(v) form(hosts(v, ascii = ascii)))
+  out <- with_breaks_said(inputs, by_chunks(inputs$values, length(x), "Reading host names",
+                                            function(v) form(hosts(v, ascii = ascii))))
   if (!is.null(inputs$index)) out <- out[inputs$index]
   names(out) <- keep_names
   out

@@ -38,6 +38,19 @@
 #' brackets and keep what follows its last `@` first:
 #' `registrable_domain(sub(".*@", "", sub(".*<([^>]*)>.*", "\\1", x)))`.
 #'
+#' Tabs and line breaks inside a name most often come from a row of fields
+#' pasted whole (`"www.bbc.co.uk\t200"` is read as `www.bbc.co.uk200`): a
+#' call whose names held one inside gives one warning, of class
+#' `vorn_warning_input`, with how many did and how the first was read (its
+#' fields `count`, `first` and `read`). At the ends of a name they are
+#' trimmed and say nothing.
+#'
+#' Bytes that are not UTF-8 are read as browsers read them, each bad
+#' sequence a U+FFFD, whether the string is marked UTF-8 or not: in the
+#' host they make the name invalid; in user info, a path or a query they
+#' leave the host as it is (`"\xff@www.example.com"` is a name under
+#' `example.com`). A string marked `"bytes"` is no text and gives `NA`.
+#'
 #' A name is invalid, and gives `NA`, when it holds what no host may:
 #' whitespace (any Unicode space), control characters, line and paragraph
 #' separators, bidi controls and other format characters, private-use or
@@ -177,8 +190,9 @@ answer_names <- function(x, section, matcher, default_rule, what) {
   # Vector answers keep the input's names, as base R's string functions do.
   keep_names <- names(x)
   inputs <- distinct_inputs(x)
-  out <- by_chunks(inputs$values, length(x), "Reading and matching host names",
-                   function(values) answer_chunk(values, handle, filter, default_rule, what))
+  out <- with_breaks_said(inputs, by_chunks(
+    inputs$values, length(x), "Reading and matching host names",
+    function(values) answer_chunk(values, handle, filter, default_rule, what)))
   if (!is.null(inputs$index)) out <- spread(out, inputs$index)
   if (!is.null(keep_names) && !is.data.frame(out)) names(out) <- keep_names
   out

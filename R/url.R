@@ -144,6 +144,61 @@ trim_input <- function(x) {
   x
 }
 
+# Tabs and line breaks inside a name go, as URLs drop them, but a name that
+# held one is most likely a row of fields pasted whole ("www.bbc.co.uk\t200"
+# is read as the host "www.bbc.co.uk200"), so it is said: the inputs `x`
+# that held one inside (at the ends they are trimmed with spaces and say
+# nothing) are signalled for the calling function to warn once per call
+# (with_breaks_said()).
+signal_breaks <- function(x) {
+  ends <- "\\A[\\x00-\\x20]+|[\\x00-\\x20]+\\z"
+  inside <- x[grepl("[\t\n\r]", gsub(ends, "", x, perl = TRUE, useBytes = TRUE),
+                    perl = TRUE, useBytes = TRUE)]
+  if (length(inside)) {
+    signalCondition(structure(class = c("vorn_breaks", "condition"),
+                              list(message = "", call = NULL, names = inside)))
+  }
+}
+
+# The value of `expr`, the answers for `inputs` (from distinct_inputs()),
+# with one warning (class "vorn_warning_input") if names held tabs or line
+# breaks inside: how many rows, the first of them and what it was read as.
+with_breaks_said <- function(inputs, expr) {
+  seen <- character()
+  out <- withCallingHandlers(expr, vorn_breaks = function(c) seen <<- c(seen, c$names))
+  if (!length(seen)) return(out)
+  count <- length(seen)
+  first <- seen[1L]
+  if (!is.null(inputs$index)) {
+    # Each distinct value once: count its rows, and find the first.
+    hit <- member(inputs$index, match(seen, inputs$values), length(inputs$values))
+    hit[is.na(hit)] <- FALSE
+    count <- sum(hit)
+    first <- inputs$values[inputs$index[which(hit)[1L]]]
+  }
+  read <- gsub("\\A[\\x00-\\x20]+|[\\x00-\\x20]+\\z|[\\t\\n\\r]+", "", first,
+               perl = TRUE, useBytes = TRUE)
+  warn(breaks_message(count, first, read), "vorn_warning_input",
+       list(count = count, first = first, read = read))
+  out
+}
+
+# The warning's text, which the command-line tool gives once per run too.
+breaks_message <- function(count, first, read) {
+  show <- function(s) {
+    s <- encodeString(s, quote = "\"")
+    if (nchar(s) > 60L) paste0(substr(s, 1L, 56L), "...\"") else s
+  }
+  what <- if (count == 1) {
+    sprintf("1 name held a tab or line break inside, dropped as browsers drop them: %s",
+            show(first))
+  } else {
+    sprintf(paste("%s names held a tab or line break inside, dropped as browsers drop them;",
+                  "the first, %s,"), format(count, big.mark = ","), show(first))
+  }
+  sprintf("%s was read as %s. Rows of fields need splitting first.", what, show(read))
+}
+
 # "%XX" sequences as the bytes they stand for, all strings at once; NA
 # where the result is not UTF-8 text or holds a NUL. Other "%" signs stay
 # (and make the host invalid later).

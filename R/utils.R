@@ -28,10 +28,11 @@ vorn_call <- function() {
 }
 
 # Warnings carry classes too: "vorn_warning", plus "vorn_warning_list" (a
-# list that is read, but not as it claims to be).
-warn <- function(message, class = "vorn_warning") {
+# list that is read, but not as it claims to be) or "vorn_warning_input"
+# (names that are read, but likely not as meant); `data`: more fields.
+warn <- function(message, class = "vorn_warning", data = list()) {
   warning(structure(class = unique(c(class, "vorn_warning", "warning", "condition")),
-                    list(message = message, call = NULL)))
+                    c(list(message = message, call = NULL), data)))
 }
 
 check_flag <- function(x, arg) {

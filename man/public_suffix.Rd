@@ -119,6 +119,19 @@ or a backslash, as these end a URL's host. Take the address out of its
 brackets and keep what follows its last \code{@} first:
 \code{registrable_domain(sub(".*@", "", sub(".*<([^>]*)>.*", "\\\\1", x)))}.
 
+Tabs and line breaks inside a name most often come from a row of fields
+pasted whole (\code{"www.bbc.co.uk\\t200"} is read as \code{www.bbc.co.uk200}): a
+call whose names held one inside gives one warning, of class
+\code{vorn_warning_input}, with how many did and how the first was read (its
+fields \code{count}, \code{first} and \code{read}). At the ends of a name they are
+trimmed and say nothing.
+
+Bytes that are not UTF-8 are read as browsers read them, each bad
+sequence a U+FFFD, whether the string is marked UTF-8 or not: in the
+host they make the name invalid; in user info, a path or a query they
+leave the host as it is (\code{"\\xff@www.example.com"} is a name under
+\code{example.com}). A string marked \code{"bytes"} is no text and gives \code{NA}.
+
 A name is invalid, and gives \code{NA}, when it holds what no host may:
 whitespace (any Unicode space), control characters, line and paragraph
 separators, bidi controls and other format characters, private-use or

@@ -279,3 +279,74 @@ test_that("bytes that are not UTF-8 give one answer, marked or not: NA where the
   expect_identical(registrable_domain(bytes[!is.na(want)], matcher = m),
                    rep(NA_character_, sum(!is.na(want))))
 })
+
+test_that("a tab or line break inside a name is dropped, as URLs drop it, and said once", {
+  m <- bundled_matcher()
+  cases <- cases_table("
+    input                         registrable_domain  inside
+    www.bbc.co.uk<tab>200         co.uk200            TRUE
+    example.com<tab>42            example.com42       TRUE
+    ex<lf>ample.com               example.com         TRUE
+    a.example<cr><lf>.com         example.com         TRUE
+    http://a.com/x<tab>y          a.com               TRUE
+    <tab>www.example.com<lf>      example.com         FALSE
+    <sp>www.example.com<sp><tab>  example.com         FALSE
+    <cr><lf>m\u00fcnchen.de<sp>   m\u00fcnchen.de     FALSE
+    www.example.com               example.com         FALSE
+    http://m\u00fcnchen.de<tab>/  m\u00fcnchen.de     TRUE
+  ")
+  x <- gsub("<cr>", "\r", gsub("<lf>", "\n", cases$input, fixed = TRUE), fixed = TRUE)
+  x <- enc2utf8(gsub("\\\\u00fc", "\u00fc", x, fixed = TRUE))
+  want <- enc2utf8(gsub("\\\\u00fc", "\u00fc", cases$registrable_domain, fixed = TRUE))
+  inside <- as.logical(cases$inside)
+  said <- function(expr) {
+    w <- list()
+    value <- withCallingHandlers(expr, warning = function(c) {
+      w[[length(w) + 1L]] <<- c
+      invokeRestart("muffleWarning")
+    })
+    list(value = value, warnings = w)
+  }
+  for (i in seq_along(x)) {
+    r <- said(registrable_domain(x[i], matcher = m))
+    expect_identical(r$value, want[i], label = x[i])
+    expect_length(r$warnings, as.integer(inside[i]))
+    if (inside[i]) {
+      w <- r$warnings[[1]]
+      expect_true(all(inherits(w, c("vorn_warning_input", "vorn_warning", "warning"), TRUE) > 0))
+      expect_identical(w[c("count", "first", "read")],
+                       list(count = 1L, first = x[i], read = trimws(gsub("[\t\r\n]", "", x[i]))))
+      expect_match(conditionMessage(w), encodeString(x[i]), fixed = TRUE)
+    }
+  }
+  # One warning per call however the names are answered: the count of rows,
+  # the first of them.
+  old <- options(vorn.chunk_size = NULL)
+  on.exit(options(old))
+  first <- x[which(inside)[1]]
+  many <- rep(x, 5e3)
+  calls <- list(
+    public_suffix = function(v) public_suffix(v, matcher = m),
+    registrable_domain = function(v) registrable_domain(v, matcher = m),
+    is_public_suffix = function(v) is_public_suffix(v, matcher = m),
+    host_parts = function(v) host_parts(v, matcher = m),
+    domain_to_ascii = domain_to_ascii, domain_to_unicode = domain_to_unicode)
+  for (fname in names(calls)) {
+    f <- calls[[fname]]
+    for (size in c(1, 1e6)) {
+      options(vorn.chunk_size = size)
+      r <- said(f(x))
+      expect_length(r$warnings, 1L)
+      expect_identical(r$warnings[[1]][c("count", "first")], list(count = sum(inside), first = first),
+                       label = paste(fname, size))
+    }
+    options(vorn.chunk_size = NULL)
+    for (v in list(many, factor(many, levels = rev(unique(x))))) {
+      r <- said(f(v))
+      expect_length(r$warnings, 1L)
+      expect_identical(r$warnings[[1]][c("count", "first")],
+                       list(count = 5e3L * sum(inside), first = first), label = fname)
+    }
+    expect_silent(f(x[!inside]))
+  }
+})

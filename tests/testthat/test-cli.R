@@ -28,9 +28,22 @@ as_fields <- function(df) {
   })
 }
 
+# A run that went well: status 0, and nothing on standard error but, where
+# the lines held "a\tb.com" (below), the one warning that its tab gets.
 expect_clean_run <- function(res) {
   expect_identical(res$status, 0L)
-  expect_identical(res$err, character())
+  expect_identical(setdiff(res$err, tab_warning), character())
+  expect_lte(sum(res$err == tab_warning), 1L)
+}
+tab_warning <- paste("vorn: warning: 1 name held a tab or line break inside, dropped as browsers",
+                     "drop them: \"a\\tb.com\" was read as \"ab.com\". Rows of fields need",
+                     "splitting first.")
+
+# The answers the tool is checked against read "a\tb.com" too: the
+# warning its tab gets is tested on its own (test-cli-rows.R).
+host_parts <- function(...) {
+  withCallingHandlers(vorn::host_parts(...),
+                      vorn_warning_input = function(w) invokeRestart("muffleWarning"))
 }
 
 bad_utf8 <- "b\xffd.example.com"

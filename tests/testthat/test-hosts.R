@@ -52,13 +52,17 @@ http://example.com:65536/                        NA
 example.com:99999                                NA
 https://0000000000000000000000000000000000000000177.0.0.1 127.0.0.1
 ")
-  got <- host_parts(cases$input, matcher = bundled_matcher())$host
+  # ("a\tb.com" is read as browsers read it, and said.)
+  expect_warning(got <- host_parts(cases$input, matcher = bundled_matcher())$host,
+                 class = "vorn_warning_input")
   expect_identical(got, cases$host)
   urls <- c("http://a.example.com:8080:90/", "http://u@v@b.example.com/", "http:////c.example.com",
             "mailto:me@d.example.com", "http://e.example.com/p<sp>q", "http://f.example.com/x\ny",
             "https://M\u00dcNCHEN.de/\u00fc?q=\u00e9", "http://\u00fc:pw@g.example.com:/",
             "https://h.\u516c\u53f8.cn:443", "http://[::1]x.com/", "http://i.example.com]:80/")
-  expect_identical(host_parts(gsub("<sp>", " ", urls), matcher = bundled_matcher())$host,
+  expect_warning(got <- host_parts(gsub("<sp>", " ", urls), matcher = bundled_matcher())$host,
+                 "http://f.example.com/x\\ny", fixed = TRUE, class = "vorn_warning_input")
+  expect_identical(got,
                    c(NA, "b.example.com", "c.example.com", "d.example.com", "e.example.com",
                      "f.example.com",
                      "m\u00fcnchen.de", "g.example.com", "h.\u516c\u53f8.cn", NA, NA))

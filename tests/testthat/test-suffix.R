@@ -187,7 +187,8 @@ a..b.com                      NA               NA         NA                    
 ")
   want$input <- gsub("<sp>", " ", want$input, fixed = TRUE)
   want$is_ip <- as.logical(want$is_ip)
-  got <- host_parts(want$input, matcher = bundled_matcher())
+  expect_warning(got <- host_parts(want$input, matcher = bundled_matcher()),
+                 "^1 name held a tab", class = "vorn_warning_input")
   for (col in setdiff(names(want), "input")) {
     expect_identical(got[[col]], want[[col]], label = col)
   }
