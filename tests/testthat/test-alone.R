@@ -9,7 +9,7 @@ first_difference <- function(got, want, x) {
   bad <- which(!same | is.na(same))
   if (!length(bad)) return("")
   i <- bad[1]
-  sprintf("%d rows differ; first: %s gives %s, not %s", length(bad), encodeString(x[i], quote = '"'),
+  sprintf("%d rows differ; first: %s gives %s, alone %s", length(bad), encodeString(x[i], quote = '"'),
           encodeString(as.character(got[i]), quote = '"'),
           encodeString(as.character(want[i]), quote = '"'))
 }
