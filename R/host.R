@@ -306,12 +306,22 @@ as_utf8 <- function(x, rows = which(has_non_ascii(x))) {
   }
   bad <- which(!validUTF8(y))
   if (length(bad)) {
-    y[bad] <- iconv(y[bad], "UTF-8", "UTF-8", sub = "\ufffd")
+    # Each byte that starts no UTF-8 character becomes U+FFFD. (Not
+    # iconv(sub =): glibc's passes code points above U+10FFFF.)
+    y[bad] <- gsub(utf8_then_bad_byte, "\\1\xef\xbf\xbd", y[bad], perl = TRUE, useBytes = TRUE)
     Encoding(y) <- "UTF-8"
   }
   if (length(other) || length(bad)) x[rows] <- y
   x
 }
+
+# A run of UTF-8 characters (group 1) and the byte after it, which starts
+# none, as byte patterns.
+utf8_then_bad_byte <- paste0(
+  "\\G((?:[\\x00-\\x7f]|[\\xc2-\\xdf][\\x80-\\xbf]|\\xe0[\\xa0-\\xbf][\\x80-\\xbf]",
+  "|[\\xe1-\\xec\\xee\\xef][\\x80-\\xbf]{2}|\\xed[\\x80-\\x9f][\\x80-\\xbf]",
+  "|\\xf0[\\x90-\\xbf][\\x80-\\xbf]{2}|[\\xf1-\\xf3][\\x80-\\xbf]{3}",
+  "|\\xf4[\\x80-\\x8f][\\x80-\\xbf]{2})*+)[\\x80-\\xff]")
 
 native_is_ascii <- function() {
   l10n_info()[["codeset"]] %in% c("ANSI_X3.4-1968", "US-ASCII", "ASCII", "646")

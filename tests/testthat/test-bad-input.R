@@ -254,6 +254,11 @@ test_that("bytes that are not UTF-8 give one answer, marked or not: NA where the
     a.com:\\xff/                   NA
     h\\xfftp://a.com/              NA
     www.m\\xc3\\xbcnchen.de        m\\xc3\\xbcnchen.de
+    http://a.com/\\xf7\\x9a\\x9e\\x84  a.com
+    http://u\\xed\\xa0\\x80@a.com/   a.com
+    http://a.com/\\xe2\\x82         a.com
+    \\xc0\\xaf.example.com          NA
+    www.\\xf4\\x90\\x80\\x80.com     NA
   ")
   unescape <- function(s) {
     vapply(s, function(v) {
