@@ -178,6 +178,8 @@ with_breaks_said <- function(inputs, expr) {
   }
   read <- gsub("\\A[\\x00-\\x20]+|[\\x00-\\x20]+\\z|[\\t\\n\\r]+", "", first,
                perl = TRUE, useBytes = TRUE)
+  # (Byte-wise, as `first` may be no UTF-8; in the text `first` is.)
+  Encoding(read) <- Encoding(first)
   warn(breaks_message(count, first, read), "vorn_warning_input",
        list(count = count, first = first, read = read))
   out
