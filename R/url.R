@@ -155,8 +155,11 @@ signal_breaks <- function(x) {
   inside <- x[grepl("[\t\n\r]", gsub(ends, "", x, perl = TRUE, useBytes = TRUE),
                     perl = TRUE, useBytes = TRUE)]
   if (length(inside)) {
-    signalCondition(structure(class = c("vorn_breaks", "condition"),
-                              list(message = "", call = NULL, names = inside)))
+    # Noted and muffled by the caller: no handler of the user's sees it.
+    withRestarts(
+      signalCondition(structure(class = c("vorn_breaks", "condition"),
+                                list(message = "", call = NULL, names = inside))),
+      vorn_breaks_noted = function() NULL)
   }
 }
 
@@ -165,7 +168,10 @@ signal_breaks <- function(x) {
 # breaks inside: how many rows, the first of them and what it was read as.
 with_breaks_said <- function(inputs, expr) {
   seen <- character()
-  out <- withCallingHandlers(expr, vorn_breaks = function(c) seen <<- c(seen, c$names))
+  out <- withCallingHandlers(expr, vorn_breaks = function(c) {
+    seen <<- c(seen, c$names)
+    invokeRestart("vorn_breaks_noted")
+  })
   if (!length(seen)) return(out)
   count <- length(seen)
   first <- seen[1L]

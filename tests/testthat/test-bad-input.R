@@ -354,4 +354,7 @@ test_that("a tab or line break inside a name is dropped, as URLs drop it, and sa
     }
     expect_silent(f(x[!inside]))
   }
+  # The warning is all a caller's handlers see.
+  expect_s3_class(tryCatch(registrable_domain(x, matcher = m), condition = identity),
+                  "vorn_warning_input")
 })
