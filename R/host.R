@@ -308,7 +308,7 @@ as_utf8 <- function(x, rows = which(has_non_ascii(x))) {
   if (length(bad)) {
     # Each byte that starts no UTF-8 character becomes U+FFFD. (Not
     # iconv(sub =): glibc's passes code points above U+10FFFF.)
-    y[bad] <- gsub(utf8_then_bad_byte, "\\1\xef\xbf\xbd", y[bad], perl = TRUE, useBytes = TRUE)
+    y[bad] <- gsub(utf8_then_bad_byte, "\\1\ufffd", y[bad], perl = TRUE, useBytes = TRUE)
     Encoding(y) <- "UTF-8"
   }
   if (length(other) || length(bad)) x[rows] <- y
