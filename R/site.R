@@ -76,8 +76,9 @@ answer_sites <- function(x, section, matcher, default_rule, answer, spread_rows 
   handle <- get_matcher_arg(matcher)
   keep_names <- names(x)
   inputs <- distinct_inputs(x, arg)
-  out <- by_chunks(inputs$values, length(x), "Reading and matching host names",
-                   function(v) answer(host_sites(v, handle, filter, default_rule)))
+  out <- with_breaks_said(inputs, by_chunks(
+    inputs$values, length(x), "Reading and matching host names",
+    function(v) answer(host_sites(v, handle, filter, default_rule))))
   if (!spread_rows) return(list(values = out, index = inputs$index))
   if (!is.null(inputs$index)) out <- spread(out, inputs$index)
   if (!is.null(keep_names) && !is.data.frame(out)) names(out) <- keep_names

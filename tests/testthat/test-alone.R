@@ -37,7 +37,7 @@ expect_same_answers <- function(got, want, x, label) {
 }
 
 answering <- list(public_suffix = public_suffix, registrable_domain = registrable_domain,
-                  is_public_suffix = is_public_suffix, host_parts = host_parts)
+                  is_public_suffix = is_public_suffix, host_parts = host_parts, site = site)
 
 # Names with tabs inside are said once per call; here only answers count.
 quietly <- function(expr) {

@@ -192,6 +192,10 @@ test_that("a percent-encoded byte fails at most its own row, as the URL Standard
       expect_identical(f(mixed, matcher = m), f(hosts, matcher = m))
     }
     expect_identical(domain_to_unicode(mixed), hosts)
+    expect_identical(site(mixed, matcher = m), site(hosts, matcher = m))
+    expect_identical(same_site(mixed, hosts, matcher = m), same_site(hosts, hosts, matcher = m))
+    expect_identical(is_cookie_domain_acceptable(mixed, "example.co.uk", matcher = m),
+                     is_cookie_domain_acceptable(hosts, "example.co.uk", matcher = m))
   }
   expect_identical(unname(vapply(t$input, registrable_domain, "", matcher = m)),
                    registrable_domain(t$input, matcher = m))
@@ -335,6 +339,7 @@ test_that("a tab or line break inside a name is dropped, as URLs drop it, and sa
     registrable_domain = function(v) registrable_domain(v, matcher = m),
     is_public_suffix = function(v) is_public_suffix(v, matcher = m),
     host_parts = function(v) host_parts(v, matcher = m),
+    site = function(v) site(v, matcher = m),
     domain_to_ascii = domain_to_ascii, domain_to_unicode = domain_to_unicode)
   for (fname in names(calls)) {
     f <- calls[[fname]]
