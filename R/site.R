@@ -59,7 +59,7 @@ same_site <- function(x, y, section = c("all", "icann", "private"), matcher = NU
   keep_names <- pair_names(x, y)
   key <- function(v, arg) answer_sites(v, section, matcher, default_rule,
                                        function(s) cut_site(s, key = TRUE), arg = arg)
-  out <- key(x, "x") == key(y, "y")
+  out <- with_breaks_said_once(key(x, "x") == key(y, "y"))
   if (schemeful) out <- out & url_scheme(check_x(x)) == url_scheme(check_x(y, "y"))
   if (length(out) != size) out <- rep_len(out, size)
   names(out) <- keep_names

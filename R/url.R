@@ -191,6 +191,25 @@ with_breaks_said <- function(inputs, expr) {
   out
 }
 
+# The value of `expr`, a function of two inputs read side by side, with
+# the tab warnings of both sides said as one: the rows of both counted, the
+# first of the first side that held one.
+with_breaks_said_once <- function(expr) {
+  said <- list()
+  out <- withCallingHandlers(expr, vorn_warning_input = function(w) {
+    said[[length(said) + 1L]] <<- w
+    invokeRestart("muffleWarning")
+  })
+  if (length(said)) {
+    count <- sum(vapply(said, function(w) as.numeric(w$count), numeric(1)))
+    if (count == round(count) && count <= .Machine$integer.max) count <- as.integer(count)
+    w <- said[[1L]]
+    warn(breaks_message(count, w$first, w$read), "vorn_warning_input",
+         list(count = count, first = w$first, read = w$read))
+  }
+  out
+}
+
 # The warning's text, which the command-line tool gives once per run too.
 breaks_message <- function(count, first, read) {
   show <- function(s) {

@@ -359,6 +359,17 @@ test_that("a tab or line break inside a name is dropped, as URLs drop it, and sa
     }
     expect_silent(f(x[!inside]))
   }
+  # Two hosts or URLs side by side: one warning for both sides. (A cookie's
+  # Domain attribute is a host, not a URL: it is not said.)
+  r <- said(same_site(x, rev(x), matcher = m))
+  expect_length(r$warnings, 1L)
+  expect_identical(r$warnings[[1]][c("count", "first")], list(count = 2L * sum(inside), first = first))
+  r <- said(same_site("www.example.com", x, matcher = m))
+  expect_length(r$warnings, 1L)
+  expect_identical(r$warnings[[1]][c("count", "first")], list(count = sum(inside), first = first))
+  r <- said(is_cookie_domain_acceptable(x, "example.com", matcher = m))
+  expect_length(r$warnings, 1L)
+  expect_identical(r$warnings[[1]][c("count", "first")], list(count = sum(inside), first = first))
   # The warning is all a caller's handlers see.
   expect_s3_class(tryCatch(registrable_domain(x, matcher = m), condition = identity),
                   "vorn_warning_input")
