@@ -7,15 +7,25 @@
 #' and `section`; `--columns` also offers `input`, the line as read,
 #' `domain_without_suffix`, `is_ip` and `is_public_suffix`, as
 #' [is_public_suffix()] answers); fields with no value are left empty.
+#' Each column is computed by the R function of its name ([host_parts()]
+#' for `host`, `subdomain`, `domain_without_suffix`, `section` and `is_ip`),
+#' and `input` is the line's bytes as read, in any locale (tabs and CRs
+#' written as spaces).
 #' `--known-only` sets `default_rule = FALSE`, `--section` and `--list`
-#' choose the rules, `--no-header` drops the header line. Input may be
-#' gzip, bzip2 or xz compressed, told by its first bytes, from files, pipes
-#' and standard input alike. It reads and writes in chunks, so memory use
-#' stays flat however long the input is. `vorn --help` lists the options;
-#' `vorn --version` names the package version, the library it was loaded
-#' from (the first on R's library paths that holds vorn, wherever the script
-#' itself lies), the default list and the Unicode version of its UTS #46
-#' data.
+#' choose the rules (`--list` given more than once: the rules of all the
+#' lists, each kept with its source), `--no-header` drops the header line.
+#' File names are taken as they are: only `-` is standard input (a file
+#' named `stdin` is a file, and `http://host/x` a path, never fetched).
+#' Input may be gzip, bzip2 or xz compressed, told by its first bytes, from
+#' files, pipes and standard input alike; it is read as it comes through the
+#' system's `gzip`, `bzip2` or `xz`, so multi-member files are read whole and
+#' a cut or corrupt stream is an error naming the input (the rows read
+#' before the fault are written). It reads and writes in chunks, so memory
+#' use stays flat however long the input is. `vorn --help` lists the
+#' options; `vorn --version` names the package version, the library it was
+#' loaded from (the first on R's library paths that holds vorn, wherever the
+#' script itself lies), each list that answers and the Unicode version of
+#' its UTS #46 data.
 #'
 #' To put it on the `PATH`:
 #'
@@ -37,7 +47,8 @@
 #' (`vorn hosts.txt | head`); 1 when an input or list file can't be read,
 #' the list is invalid, or the output can't be written in full (a full disk,
 #' a closed standard output: every write is checked, and the message names
-#' the cause); and 2 for a usage error.
+#' the cause); 2 for a usage error; and 130, 143 or 129 when stopped by
+#' SIGINT, SIGTERM or SIGHUP, quietly and leaving no temporary files.
 #'
 #' @return The path of the installed `vorn` script.
 #' @export
