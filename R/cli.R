@@ -297,12 +297,11 @@ cli_blank_tabs <- function(x) {
   x
 }
 
-# The rows of `fields` (equal-length vectors, NA for an empty field) as one
-# string of TSV lines, to be written as its bytes. One paste() of the fields
-# and separators in row order makes one string for the whole chunk, not one
-# per row; the closing element, marked "bytes", makes paste() join the bytes
-# as they are, with no translation of any field to the locale's encoding
-# (which writes "<c3><bc>" in the C locale). Its two bytes are not written.
+# The rows of `fields` (equal-length vectors, NA for an empty field) as
+# their cells and separators in row order, to be written one after another
+# as their bytes: no string is made per row (pasting each row took a third
+# of the run), and no field is translated to the locale's encoding (which
+# wrote "<c3><bc>" in the C locale).
 cli_rows_text <- function(fields) {
   k <- length(fields)
   args <- vector("list", 2L * k)
@@ -312,20 +311,10 @@ cli_rows_text <- function(fields) {
     v
   })
   args[2L * seq_len(k)] <- as.list(c(rep("\t", k - 1L), "\n"))
-  cells <- do.call(rbind, args)
-  paste(c(cells, bytes_mark), collapse = "")
+  c(do.call(rbind, args))
 }
 
-bytes_mark <- local({
-  x <- "\n\xff"
-  Encoding(x) <- "bytes"
-  x
-})
-
-cli_write_text <- function(con, text) {
-  bytes <- charToRaw(text)
-  writeBin(bytes[seq_len(length(bytes) - 2L)], con)
-}
+cli_write_text <- function(con, cells) writeLines(cells, con, sep = "", useBytes = TRUE)
 
 cli_format_rows <- function(chunk, opts, matcher, mark_utf8) {
   names <- chunk$lines
