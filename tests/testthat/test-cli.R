@@ -771,7 +771,8 @@ test_that("--list given twice answers from both lists, and --version names each"
       paste("list:", normalizePath(bundled_file())),
       paste("list date:", attr(psl_rules(bundled_file()), "date")),
       paste("list:", normalizePath(own)),
-      paste("list date:", own_date)
+      paste("list date:", own_date),
+      paste("Unicode:", unicode_version())
     ), label = toString(args))
   }
 })
