@@ -38,7 +38,8 @@ compression <- function(bytes) {
 # its compression is known: R's own reads of fd 0 go through a buffer. The
 # child reads exactly the ten bytes that tell, writes them back and streams
 # the rest, through the decompressor where there is one. Exit status 3:
-# zstd, which is refused (as for files).
+# zstd, which is refused (as for files); 5: the decompressor named on
+# standard error is not on the PATH.
 stdin_script <- paste(
   "set -o pipefail",
   "m=$(head -c 10 | od -An -v -tx1 | tr -d ' \\n') || exit 4",
@@ -49,6 +50,7 @@ stdin_script <- paste(
   "  28b52ffd*) exit 3 ;;",
   "  *) z= ;;",
   "esac",
+  "if [ -n \"$z\" ] && ! command -v \"$z\" > /dev/null; then echo \"$z\" >&2; exit 5; fi",
   "b=$(printf %s \"$m\" | sed 's/../\\\\x&/g')",
   "if [ -n \"$z\" ]; then { printf \"$b\"; exec cat; } | \"$z\" -dc; else printf \"$b\"; exec cat; fi",
   sep = "\n"
@@ -78,6 +80,10 @@ open_stream <- function(file, label) {
   if (kind == "zstd") {
     stop_stream(sprintf("%s is zstd-compressed, which vorn can't read: decompress it first (zstd -dc | vorn)",
                         label))
+  }
+  if (!nzchar(Sys.which(kind))) {
+    stop_stream(sprintf("%s is %s-compressed, and reading it needs the %s program, not found on the PATH",
+                        label, kind, kind))
   }
   # The name reaches the decompressor as its argument, through the
   # environment: never spelt into a shell command line.
@@ -117,6 +123,10 @@ close_stream <- function(s, early = FALSE) {
                         s$label))
   }
   msg <- msg[nzchar(trimws(msg))]
+  if (identical(code, 5L) && is.na(s$kind) && length(msg)) {
+    stop_stream(sprintf("%s is %s-compressed, and reading it needs the %s program, not found on the PATH",
+                        s$label, msg[1], msg[1]))
+  }
   if (length(msg)) {
     # "gzip: /path/cut.gz: unexpected end of file": the label names the file.
     msg <- trimws(msg[1])
