@@ -776,3 +776,22 @@ test_that("--list given twice answers from both lists, and --version names each"
     ), label = toString(args))
   }
 })
+
+test_that("a decompressor missing from the PATH is named, for files and standard input", {
+  skip_cli()
+  tools <- Sys.which(c("bash", "sh", "cat", "head", "od", "tr", "sed", "rm", "uname", "dirname",
+                       "basename"))
+  skip_if(any(!nzchar(tools)), "a tool the test's PATH needs is missing")
+  bin <- tempfile("bin-")
+  dir.create(bin)
+  file.symlink(tools, file.path(bin, names(tools)))
+  gz <- compressed_files("a.b.co.uk", "gzip")
+  on.exit(unlink(c(bin, gz), recursive = TRUE), add = TRUE)
+  path <- paste0("export PATH=", shQuote(bin), ";")
+  for (res in list(run_vorn_sh(paste(path, "{vorn}"), gz),
+                   run_vorn_sh(paste(path, "{vorn} <", shQuote(gz))))) {
+    expect_identical(res$status, 1L)
+    expect_match(res$err, "is gzip-compressed, and reading it needs the gzip program")
+    expect_identical(res$out, character())
+  }
+})
