@@ -5,14 +5,6 @@
 
 stream_block <- 1048576L
 
-# A file name as the file system reads it. file() takes "stdin" for standard
-# input and a name such as "http://host/x" for a URL, which it fetches, even
-# where a file of that name exists; "./" in front of a relative name takes
-# both literally.
-literal_path <- function(path) {
-  ifelse(startsWith(path, "/"), path, file.path(".", path))
-}
-
 # The compression that the first bytes show, or NA. bzip2 is told by its
 # block or end-of-stream mark too, since "BZh9" may begin a line of text.
 compression <- function(bytes) {
