@@ -5,8 +5,9 @@
 #' columns of [host_parts()] as tab-separated values with a header line
 #' (by default `host`, `subdomain`, `registrable_domain`, `public_suffix`
 #' and `section`; `--columns` also offers `input`, the line as read,
-#' `domain_without_suffix`, `is_ip` and `is_public_suffix`, as
-#' [is_public_suffix()] answers); fields with no value are left empty.
+#' `domain_without_suffix`, `is_ip`, `is_public_suffix`, as
+#' [is_public_suffix()] answers, and `site`, as [site()] answers); fields
+#' with no value are left empty.
 #' Each column is computed by the R function of its name ([host_parts()]
 #' for `host`, `subdomain`, `domain_without_suffix`, `section` and `is_ip`),
 #' and `input` is the line's bytes as read, in any locale (tabs and CRs
@@ -77,7 +78,8 @@ cli_columns <- function() {
     section = cli_column(host_parts, "section", "icann or private: the section of the rule that decided"),
     is_ip = cli_column(host_parts, "is_ip", "TRUE for an IP address, else FALSE"),
     is_public_suffix = cli_column(is_public_suffix, NULL,
-                                  "TRUE when the host is itself a public suffix, as libpsl's psl answers")
+                                  "TRUE when the host is itself a public suffix, as libpsl's psl answers"),
+    site = cli_column(site, NULL, "the registrable domain, or the host where there is none")
   )
 }
 

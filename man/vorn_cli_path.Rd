@@ -15,8 +15,9 @@ names or URLs, one per line, from files or standard input and writes the
 columns of \code{\link[=host_parts]{host_parts()}} as tab-separated values with a header line
 (by default \code{host}, \code{subdomain}, \code{registrable_domain}, \code{public_suffix}
 and \code{section}; \code{--columns} also offers \code{input}, the line as read,
-\code{domain_without_suffix}, \code{is_ip} and \code{is_public_suffix}, as
-\code{\link[=is_public_suffix]{is_public_suffix()}} answers); fields with no value are left empty.
+\code{domain_without_suffix}, \code{is_ip}, \code{is_public_suffix}, as
+\code{\link[=is_public_suffix]{is_public_suffix()}} answers, and \code{site}, as \code{\link[=site]{site()}} answers); fields
+with no value are left empty.
 Each column is computed by the R function of its name (\code{\link[=host_parts]{host_parts()}}
 for \code{host}, \code{subdomain}, \code{domain_without_suffix}, \code{section} and \code{is_ip}),
 and \code{input} is the line's bytes as read, in any locale (tabs and CRs
