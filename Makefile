@@ -19,7 +19,7 @@ FORMAT_FILES := $(wildcard src/*.cpp src/*.h fuzz/*.cpp fuzz/*.h \
   bench/*.cpp bench/*.c)
 
 .PHONY: deps apt install demo test bench bench-against bench-kinds bench-walk valgrind memcheck check \
-  sanitize format format-check slurm-test test-locales bench-scale
+  sanitize format format-check slurm-test test-locales bench-scale bench-cli
 
 deps:
 	@$(MAKE) --no-print-directory apt PACKAGES="$(APT_PACKAGES)"
@@ -81,6 +81,12 @@ bench-kinds: install
 bench-scale: install
 	@$(MAKE) --no-print-directory apt PACKAGES="libpsl-dev psl time"
 	$(R) bench/scale.R
+
+# The command-line tool against libpsl's psl on 1M names, start-up included,
+# with the floors of R's line I/O.
+bench-cli: install
+	@$(MAKE) --no-print-directory apt PACKAGES="psl"
+	$(R) bench/cli.R
 
 # The native walk alone, outside R: steadier than any figure taken in R.
 bench-walk: install

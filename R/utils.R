@@ -2,8 +2,9 @@
 
 # Errors carry classes, so that code calling vorn can catch one kind of
 # failure: "vorn_error" for all of them, plus "vorn_error_input" (bad
-# arguments), "vorn_error_list" (a list that can't be read or used) or
-# "vorn_error_download" (psl_download() failed; nothing was replaced).
+# arguments), "vorn_error_list" (a list that can't be read or used),
+# "vorn_error_download" (psl_download() failed; nothing was replaced) or
+# "vorn_error_stream" (the command-line tool's input can't be read whole).
 # The condition's call names the exported function the user called (with
 # no arguments: a batch given in place would print whole), however deep
 # inside it the error is found.

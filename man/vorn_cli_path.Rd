@@ -15,17 +15,28 @@ names or URLs, one per line, from files or standard input and writes the
 columns of \code{\link[=host_parts]{host_parts()}} as tab-separated values with a header line
 (by default \code{host}, \code{subdomain}, \code{registrable_domain}, \code{public_suffix}
 and \code{section}; \code{--columns} also offers \code{input}, the line as read,
-\code{domain_without_suffix}, \code{is_ip} and \code{is_public_suffix}, as
-\code{\link[=is_public_suffix]{is_public_suffix()}} answers); fields with no value are left empty.
+\code{domain_without_suffix}, \code{is_ip}, \code{is_public_suffix}, as
+\code{\link[=is_public_suffix]{is_public_suffix()}} answers, and \code{site}, as \code{\link[=site]{site()}} answers); fields
+with no value are left empty.
+Each column is computed by the R function of its name (\code{\link[=host_parts]{host_parts()}}
+for \code{host}, \code{subdomain}, \code{domain_without_suffix}, \code{section} and \code{is_ip}),
+and \code{input} is the line's bytes as read, in any locale (tabs and CRs
+written as spaces).
 \code{--known-only} sets \code{default_rule = FALSE}, \code{--section} and \code{--list}
-choose the rules, \code{--no-header} drops the header line. Input may be
-gzip, bzip2 or xz compressed, told by its first bytes, from files, pipes
-and standard input alike. It reads and writes in chunks, so memory use
-stays flat however long the input is. \code{vorn --help} lists the options;
-\code{vorn --version} names the package version, the library it was loaded
-from (the first on R's library paths that holds vorn, wherever the script
-itself lies), the default list and the Unicode version of its UTS #46
-data.
+choose the rules (\code{--list} given more than once: the rules of all the
+lists, each kept with its source), \code{--no-header} drops the header line.
+File names are taken as they are: only \code{-} is standard input (a file
+named \code{stdin} is a file, and \verb{http://host/x} a path, never fetched).
+Input may be gzip, bzip2 or xz compressed, told by its first bytes, from
+files, pipes and standard input alike; it is read as it comes through the
+system's \code{gzip}, \code{bzip2} or \code{xz}, so multi-member files are read whole and
+a cut or corrupt stream is an error naming the input (the rows read
+before the fault are written). It reads and writes in chunks, so memory
+use stays flat however long the input is. \code{vorn --help} lists the
+options; \code{vorn --version} names the package version, the library it was
+loaded from (the first on R's library paths that holds vorn, wherever the
+script itself lies), each list that answers and the Unicode version of
+its UTS #46 data.
 }
 \details{
 To put it on the \code{PATH}:
@@ -46,7 +57,8 @@ It exits with status 0 on success, also when the reader stops early
 (\verb{vorn hosts.txt | head}); 1 when an input or list file can't be read,
 the list is invalid, or the output can't be written in full (a full disk,
 a closed standard output: every write is checked, and the message names
-the cause); and 2 for a usage error.
+the cause); 2 for a usage error; and 130, 143 or 129 when stopped by
+SIGINT, SIGTERM or SIGHUP, quietly and leaving no temporary files.
 }
 \examples{
 vorn_cli_path()

@@ -58,3 +58,49 @@ run_vorn_sh <- function(template, args = character()) {
        out = readLines(out, encoding = "UTF-8", warn = FALSE),
        err = readLines(err, warn = FALSE))
 }
+
+# Output lines as their bytes, for comparisons that no mark or locale can
+# blur.
+line_bytes <- function(x) lapply(x, function(s) as.integer(charToRaw(s)))
+
+# Runs the script in a process group of its own, reading `input` (a path),
+# and sends `signal` to the whole group once `ready_lines` lines of output
+# have come; the input stays open meanwhile (a FIFO whose writer waits).
+# TMPDIR is an empty directory of its own. Returns the exit status, standard
+# error, and what the directory holds a while after the exit (R's own
+# temporary directory, and anything in it, should be gone).
+run_vorn_signal <- function(signal, args, input, ready_lines = 2L) {
+  skip_if(.Platform$OS.type != "unix" || Sys.which("setsid") == "", "needs setsid")
+  tmp <- tempfile("tmpdir-")
+  dir.create(tmp)
+  fifo <- tempfile()
+  out <- tempfile()
+  err <- tempfile()
+  status <- tempfile()
+  on.exit(unlink(c(tmp, fifo, out, err, status), recursive = TRUE), add = TRUE)
+  system2("mkfifo", fifo)
+  vorn <- paste(shQuote(c(file.path(R.home("bin"), "Rscript"), vorn_cli_path(), args, fifo)),
+                collapse = " ")
+  script <- sprintf(paste(
+    "TMPDIR=%s setsid %s > %s 2> %s &",
+    "pid=$!",
+    "exec 3> %s",
+    "cat %s >&3",
+    "i=0; while [ $(wc -l < %s) -lt %d ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done",
+    "kill -s %s -- -$pid",
+    "wait $pid; echo $? > %s",
+    "exec 3>&-", sep = "\n"),
+    shQuote(tmp), vorn, shQuote(out), shQuote(err), shQuote(fifo), shQuote(input),
+    shQuote(out), ready_lines, signal, shQuote(status))
+  env <- c(paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = .Platform$path.sep))),
+           "R_TESTS=")
+  system2("bash", c("-c", shQuote(script)), env = env)
+  # The guard that removes R's temporary directory runs on after R.
+  for (i in 1:50) {
+    left <- list.files(tmp, all.files = TRUE, no.. = TRUE, recursive = TRUE, include.dirs = TRUE)
+    if (!length(left)) break
+    Sys.sleep(0.1)
+  }
+  list(status = as.integer(readLines(status)), err = readLines(err, warn = FALSE),
+       out = readLines(out, warn = FALSE), left = left)
+}

@@ -514,3 +514,297 @@ test_that("output and messages are the same in the C, C.UTF-8 and Turkish locale
   expect_match(messages[[1]], "^vorn: cannot read input .*no such file", all = FALSE)
   for (loc in names(messages)) expect_identical(messages[[loc]], messages[[1]], label = loc)
 })
+
+# A list with an exception rule at the top (`!com`: com is no suffix, and
+# its names fall to the default rule), a wildcard and its exception, both
+# sections and a Unicode rule.
+cli_table_list <- c(
+  "// ===BEGIN ICANN DOMAINS===", "!com", "uk", "co.uk", "*.ck", "!www.ck", "cn",
+  "\u516c\u53f8.cn", "// ===END ICANN DOMAINS===",
+  "// ===BEGIN PRIVATE DOMAINS===", "io", "github.io", "// ===END PRIVATE DOMAINS==="
+)
+# Names of every kind against it: under the exception, IPs, unlisted names,
+# both forms of an IDN, URLs, invalid names; a lone CR makes the line NA.
+cli_table_names <- c(
+  "com", "a.com", "www.a.com", "co.uk", "a.co.uk", "www.ck", "a.www.ck", "b.ck", "x.b.ck",
+  "github.io", "me.github.io", "io", "10.0.0.1", "http://[::1]/", "0x7f.1", "intranet",
+  "a.b.intranet", "localhost", "\u516c\u53f8.cn", "xn--55qx5d.cn", "www.\u98df\u72ee.\u516c\u53f8.cn",
+  "www.xn--85x722f.xn--55qx5d.cn", "M\u00dcNCHEN.de", "https://user@News.BBC.co.uk:443/x",
+  "a..b", "-", "", "x\ry.com"
+)
+
+test_that("every column is its R function's answer, alone and together, in every mode", {
+  skip_cli()
+  columns <- vorn:::cli_columns()
+  answered <- setdiff(names(columns), "input")
+  list_file <- write_raw_lines(cli_table_list)
+  input <- write_raw_lines(cli_table_names)
+  matcher <- psl_matcher(psl_rules(list_file))
+  x <- cli_table_names
+  x[grepl("\r", x, fixed = TRUE)] <- NA
+  seen <- list()
+  for (section in c("all", "icann", "private")) {
+    for (default_rule in c(TRUE, FALSE)) {
+      args <- c("--list", list_file, "-s", section, if (!default_rule) "--known-only")
+      ask <- function(fun) fun(x, section = section, matcher = matcher, default_rule = default_rule)
+      parts <- ask(host_parts)
+      expected <- lapply(columns[answered], function(col) {
+        v <- if (identical(col$fun, host_parts)) parts[[col$part]] else ask(col$fun)
+        # Where the column is also taken from host_parts(), it must be the same.
+        if (!is.null(col$part)) expect_identical(parts[[col$part]], v, label = col$part)
+        v <- as.character(v)
+        v[is.na(v)] <- ""
+        v
+      })
+      label <- paste(section, default_rule)
+      together <- run_vorn(c(args, "-c", paste(c("input", answered), collapse = ","), input))
+      expect_clean_run(together)
+      out <- parse_tsv(together$out)
+      expect_identical(out$input, sub("\r", " ", cli_table_names, fixed = TRUE), label = label)
+      expect_identical(out[answered], expected, label = label)
+      # Alone, a column may come from a call of its own.
+      for (col in if (section == "all") answered) {
+        alone <- run_vorn(c(args, "-c", col, input))
+        expect_identical(parse_tsv(alone$out)[[col]], expected[[col]], label = paste(label, col))
+      }
+      seen[[label]] <- expected
+    }
+  }
+  # The modes must answer differently, or the loop proves little.
+  expect_gt(length(unique(seen)), 3L)
+  # The exception rule makes com no public suffix.
+  expect_identical(seen[["all TRUE"]]$is_public_suffix[1:3], c("FALSE", "FALSE", "FALSE"))
+})
+
+test_that("the help lists each column of the table, and only those", {
+  skip_cli()
+  res <- run_vorn("--help")
+  expect_clean_run(res)
+  listed <- sub("^ {24}([a-z_]+) .*$", "\\1", grep("^ {24}[a-z_]+ ", res$out, value = TRUE))
+  expect_identical(listed, names(vorn:::cli_columns()))
+  res <- run_vorn(c("-c", "bogus"))
+  expect_match(res$err[1], paste(names(vorn:::cli_columns()), collapse = ", "), fixed = TRUE)
+})
+
+test_that("the input column is the line's bytes in every locale: UTF-8, invalid bytes, controls", {
+  skip_cli()
+  skip_in_locale_run()
+  raw_lines <- list(
+    utf8 = charToRaw("www.m\u00fcnchen.de"),
+    utf8_url = charToRaw("https://\u98df\u72ee.\u516c\u53f8.cn/p?q=\u00e9"),
+    latin1 = as.raw(c(0x63, 0x61, 0x66, 0xe9, 0x2e, 0x66, 0x72)),
+    invalid = c(charToRaw("b"), as.raw(0xff), charToRaw("d.example.com")),
+    cut_utf8 = c(charToRaw("x"), as.raw(0xc3), charToRaw(".com")),
+    controls = c(charToRaw("a"), as.raw(c(0x01, 0x1b, 0x7f)), charToRaw("b.com")),
+    c1 = c(charToRaw("a"), as.raw(c(0xc2, 0x85)), charToRaw("b.com")),
+    tab = charToRaw("example.com\t42"),
+    plain = charToRaw("news.bbc.co.uk")
+  )
+  input <- tempfile()
+  writeBin(unlist(lapply(raw_lines, c, as.raw(10L)), use.names = FALSE), input)
+  on.exit(unlink(input), add = TRUE)
+  # A tab would split the row: it is the one byte written otherwise.
+  expected <- lapply(raw_lines, function(b) {
+    b[b == as.raw(9L)] <- as.raw(32L)
+    as.integer(b)
+  })
+  names(expected) <- NULL
+  names_in <- vapply(raw_lines, rawToChar, "")
+  Encoding(names_in) <- "UTF-8"
+  rd <- registrable_domain(unname(names_in))
+  rd[is.na(rd)] <- ""
+  for (loc in test_locales()) {
+    env <- c(paste0("LC_ALL=", loc), "LANGUAGE=en")
+    for (cols in c("input", "input,registrable_domain")) {
+      res <- run_vorn(c("--no-header", "-c", cols, input), env = env)
+      label <- paste(loc, cols)
+      expect_identical(res$status, 0L, label = label)
+      fields <- strsplit(res$out, "\t", fixed = TRUE, useBytes = TRUE)
+      expect_identical(line_bytes(vapply(fields, `[`, "", 1L)), expected, label = label)
+      if (cols != "input") {
+        got <- vapply(fields, function(f) if (length(f) > 1L) f[2] else "", "")
+        expect_identical(line_bytes(got), line_bytes(unname(rd)), label = label)
+      }
+    }
+  }
+})
+
+# Compressed files of `lines`, one of each kind, written by the tools the
+# tool reads them with.
+compressed_files <- function(lines, kinds = c("gzip", "bzip2", "xz")) {
+  plain <- write_raw_lines(lines)
+  files <- vapply(kinds, function(kind) {
+    path <- tempfile(fileext = paste0(".", kind))
+    system2(kind, c("-c", shQuote(plain)), stdout = path)
+    path
+  }, "")
+  unlink(plain)
+  files
+}
+
+test_that("a cut or corrupt compressed input exits 1 naming the file, from a file or a pipe", {
+  skip_cli()
+  lines <- sprintf("host%d.example%d.co.uk", seq_len(30000), seq_len(30000) %% 97L)
+  files <- compressed_files(lines)
+  on.exit(unlink(files), add = TRUE)
+  for (kind in names(files)) {
+    whole <- readBin(files[[kind]], "raw", file.size(files[[kind]]))
+    cut <- tempfile(fileext = paste0(".", kind))
+    writeBin(whole[seq_len(length(whole) %/% 2L)], cut)
+    corrupt <- tempfile(fileext = paste0(".", kind))
+    at <- length(whole) %/% 2L + 0:7
+    whole[at] <- xor(whole[at], as.raw(0x5a))
+    writeBin(whole, corrupt)
+    on.exit(unlink(c(cut, corrupt)), add = TRUE)
+    for (bad in c(cut = cut, corrupt = corrupt)) {
+      ways <- list(file = run_vorn_sh("{vorn}", c("-c", "input", bad)),
+                   pipe = run_vorn_sh(paste("cat", shQuote(bad), "| {vorn}"), c("-c", "input")),
+                   redirect = run_vorn_sh(paste("{vorn} <", shQuote(bad)), c("-c", "input")))
+      for (way in names(ways)) {
+        res <- ways[[way]]
+        label <- paste(kind, basename(bad), way)
+        expect_identical(res$status, 1L, label = label)
+        name <- if (way == "file") sprintf("input file '%s'", bad) else "standard input"
+        expect_match(res$err, paste0("^vorn: ", name, " is not a whole .*cut or corrupt"),
+                     label = label)
+        expect_length(res$err, 1L)
+        # Rows come as the stream is read: before a cut, the file's own
+        # lines, and no row for the piece of a line it was cut in. (What a
+        # corrupt block decodes to is written before its check fails.)
+        if (bad == cut) {
+          expect_identical(res$out[-1], lines[seq_along(res$out[-1])], label = label)
+          expect_lt(length(res$out) - 1L, length(lines))
+        }
+      }
+    }
+  }
+})
+
+test_that("multi-member gzip and multi-stream bzip2 and xz input is read whole", {
+  skip_cli()
+  a <- sprintf("a%d.example.com", 1:20000)
+  b <- sprintf("b%d.example.org", 1:20000)
+  fa <- compressed_files(a)
+  fb <- compressed_files(b)
+  on.exit(unlink(c(fa, fb)), add = TRUE)
+  for (kind in names(fa)) {
+    both <- tempfile()
+    system2("cat", shQuote(c(fa[[kind]], fb[[kind]])), stdout = both)
+    on.exit(unlink(both), add = TRUE)
+    for (res in list(run_vorn(c("--no-header", "-c", "input", both)),
+                     run_vorn_sh(paste("cat", shQuote(both), "| {vorn}"),
+                                 c("--no-header", "-c", "input")))) {
+      expect_clean_run(res)
+      expect_identical(res$out, c(a, b), label = kind)
+    }
+  }
+})
+
+test_that("SIGINT exits 130, SIGTERM 143 and SIGHUP 129, quietly, leaving no temporaries", {
+  skip_cli()
+  skip_if(Sys.which("mkfifo") == "", "no mkfifo")
+  # More than a read block, so that rows come out while the input is open.
+  lines <- sprintf("www%d.example.co.uk", 1:100000)
+  input <- write_raw_lines(lines)
+  gz <- compressed_files(lines, "gzip")
+  on.exit(unlink(c(input, gz)), add = TRUE)
+  cases <- list(c("INT", "130"), c("TERM", "143"), c("HUP", "129"))
+  for (case in cases) {
+    for (what in c("plain", "gzip")) {
+      res <- run_vorn_signal(case[1], c("-n", "100", "-c", "input,registrable_domain"),
+                             if (what == "plain") input else gz, ready_lines = 200L)
+      label <- paste(case[1], what)
+      expect_identical(res$status, as.integer(case[2]), label = label)
+      expect_identical(res$err, character(), label = label)
+      expect_identical(res$left, character(), label = label)
+      # It was stopped while it ran, not before.
+      expect_gte(length(res$out), 200L)
+    }
+  }
+})
+
+test_that("file names are taken literally: a file named stdin, URL-like paths", {
+  skip_cli()
+  dir <- tempfile("names-")
+  dir.create(file.path(dir, "http:", "127.0.0.1:9"), recursive = TRUE)
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  writeLines(c("a.example.com", "b.example.co.uk"), file.path(dir, "stdin"))
+  writeLines("c.example.org", file.path(dir, "http:", "127.0.0.1:9", "x"))
+  writeLines(c("// ===BEGIN ICANN DOMAINS===", "c.example.org", "// ===END ICANN DOMAINS==="),
+             file.path(dir, "http:", "127.0.0.1:9", "list"))
+  cd <- paste("cd", shQuote(dir), "&&")
+  cases <- list(
+    list(args = "stdin", out = c("a.example.com\texample.com", "b.example.co.uk\texample.co.uk")),
+    list(args = "./http:/127.0.0.1:9/x", out = "c.example.org\texample.org"),
+    # A path with a doubled slash is the same path; as a URL it would be
+    # fetched (from a port where nothing answers).
+    list(args = "http://127.0.0.1:9/x", out = "c.example.org\texample.org"),
+    # The list's own rule: c.example.org is a public suffix.
+    list(args = c("--list", "http://127.0.0.1:9/list", "http://127.0.0.1:9/x"),
+         out = "c.example.org\t")
+  )
+  for (case in cases) {
+    res <- run_vorn_sh(paste(cd, "{vorn}"), c("--no-header", "-c", "input,registrable_domain",
+                                            case$args))
+    expect_clean_run(res)
+    expect_identical(res$out, case$out, label = toString(case$args))
+  }
+  # A list file named stdin, read while standard input holds names.
+  lists <- file.path(dir, "lists")
+  dir.create(lists)
+  writeLines(c("// ===BEGIN ICANN DOMAINS===", "example.org", "// ===END ICANN DOMAINS==="),
+             file.path(lists, "stdin"))
+  res <- run_vorn_sh(paste("cd", shQuote(lists), "&& echo a.b.example.org | {vorn}"),
+                     c("--list", "stdin", "-c", "registrable_domain"))
+  expect_clean_run(res)
+  expect_identical(res$out, c("registrable_domain", "b.example.org"))
+})
+
+test_that("--list given twice answers from both lists, and --version names each", {
+  skip_cli()
+  own <- write_raw_lines(c("// ===BEGIN PRIVATE DOMAINS===", "corp.example",
+                           "// ===END PRIVATE DOMAINS==="))
+  input <- c("www.bbc.co.uk", "a.b.corp.example", "me.github.io")
+  res <- run_vorn(c("--list", bundled_file(), "--list", own, "-c", "registrable_domain,section"),
+                  input = input)
+  expect_clean_run(res)
+  expect_identical(parse_tsv(res$out),
+                   list(registrable_domain = c("bbc.co.uk", "b.corp.example", "me.github.io"),
+                        section = c("icann", "private", "private")))
+  # Each list alone answers otherwise.
+  alone <- run_vorn(c("--list", own, "-c", "registrable_domain"), input = input)
+  expect_identical(alone$out[2], "co.uk")
+  own_date <- attr(psl_rules(own), "date")
+  if (is.null(own_date) || is.na(own_date)) own_date <- "undated"
+  for (args in list(c("--list", bundled_file(), "--list", own, "--version"),
+                    c("--version", "--list", bundled_file(), "--list", own))) {
+    res <- run_vorn(args)
+    expect_clean_run(res)
+    expect_identical(res$out[-1], c(
+      paste("list:", normalizePath(bundled_file())),
+      paste("list date:", attr(psl_rules(bundled_file()), "date")),
+      paste("list:", normalizePath(own)),
+      paste("list date:", own_date),
+      paste("Unicode:", unicode_version())
+    ), label = toString(args))
+  }
+})
+
+test_that("a decompressor missing from the PATH is named, for files and standard input", {
+  skip_cli()
+  tools <- Sys.which(c("bash", "sh", "cat", "head", "od", "tr", "sed", "rm", "uname", "dirname",
+                       "basename"))
+  skip_if(any(!nzchar(tools)), "a tool the test's PATH needs is missing")
+  bin <- tempfile("bin-")
+  dir.create(bin)
+  file.symlink(tools, file.path(bin, names(tools)))
+  gz <- compressed_files("a.b.co.uk", "gzip")
+  on.exit(unlink(c(bin, gz), recursive = TRUE), add = TRUE)
+  path <- paste0("export PATH=", shQuote(bin), ";")
+  for (res in list(run_vorn_sh(paste(path, "{vorn}"), gz),
+                   run_vorn_sh(paste(path, "{vorn} <", shQuote(gz))))) {
+    expect_identical(res$status, 1L)
+    expect_match(res$err, "is gzip-compressed, and reading it needs the gzip program")
+    expect_identical(res$out, character())
+  }
+})
