@@ -99,9 +99,16 @@ cli_answer <- function(x, columns, opts, matcher) {
     fun(x, section = opts$section, matcher = matcher, default_rule = opts$default_rule)
   }
   by_parts <- vapply(table, function(col) identical(col$fun, host_parts), TRUE)
-  parts <- if (any(by_parts)) ask(host_parts)
-  lapply(table, function(col) {
-    if (!is.null(parts) && !is.null(col$part)) parts[[col$part]] else ask(col$fun)
+  # Each call reads the same names: their tab warning is said once a chunk.
+  said <- FALSE
+  withCallingHandlers({
+    parts <- if (any(by_parts)) ask(host_parts)
+    lapply(table, function(col) {
+      if (!is.null(parts) && !is.null(col$part)) parts[[col$part]] else ask(col$fun)
+    })
+  }, vorn_warning_input = function(w) {
+    if (said) invokeRestart("muffleWarning")
+    said <<- TRUE
   })
 }
 

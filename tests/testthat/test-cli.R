@@ -549,7 +549,7 @@ test_that("every column is its R function's answer, alone and together, in every
       ask <- function(fun) fun(x, section = section, matcher = matcher, default_rule = default_rule)
       parts <- ask(host_parts)
       expected <- lapply(columns[answered], function(col) {
-        v <- if (identical(col$fun, host_parts)) parts[[col$part]] else ask(col$fun)
+        v <- if (identical(col$fun, vorn::host_parts)) parts[[col$part]] else ask(col$fun)
         # Where the column is also taken from host_parts(), it must be the same.
         if (!is.null(col$part)) expect_identical(parts[[col$part]], v, label = col$part)
         v <- as.character(v)
