@@ -611,7 +611,7 @@ test_that("the input column is the line's bytes in every locale: UTF-8, invalid 
   names(expected) <- NULL
   names_in <- vapply(raw_lines, rawToChar, "")
   Encoding(names_in) <- "UTF-8"
-  rd <- registrable_domain(unname(names_in))
+  expect_warning(rd <- registrable_domain(unname(names_in)), class = "vorn_warning_input")
   rd[is.na(rd)] <- ""
   for (loc in test_locales()) {
     env <- c(paste0("LC_ALL=", loc), "LANGUAGE=en")
