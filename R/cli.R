@@ -21,7 +21,10 @@
 #' files, pipes and standard input alike; it is read as it comes through the
 #' system's `gzip`, `bzip2` or `xz`, so multi-member files are read whole and
 #' a cut or corrupt stream is an error naming the input (the rows read
-#' before the fault are written). It reads and writes in chunks, so memory
+#' before the fault are written). A tab inside a line is dropped as the R
+#' functions drop it (so a row of fields pasted whole reads as one name):
+#' lines holding one are said once on standard error, with their count and
+#' the first of them, as the R functions' `vorn_warning_input` says. It reads and writes in chunks, so memory
 #' use stays flat however long the input is. `vorn --help` lists the
 #' options; `vorn --version` names the package version, the library it was
 #' loaded from (the first on R's library paths that holds vorn, wherever the
@@ -157,7 +160,10 @@ cli_usage <- function() {
     "NUL is no host name and gives an empty row. Any input, files, pipes and",
     "standard input alike, may be gzip, bzip2 or xz compressed: the first bytes",
     "tell, and it is read through gzip, bzip2 or xz as it comes, members and",
-    "streams one after another as those tools read them.",
+    "streams one after another as those tools read them. A tab inside a line",
+    "is dropped, as browsers drop it, so \"example.com<TAB>42\" reads as",
+    "example.com42: lines holding one are said once on standard error, with",
+    "their count and the first of them.",
     "",
     "Exit status: 0 on success, also when the reader stops early (vorn ... | head);",
     "1 when an input or list file can't be read (a compressed input that is cut",

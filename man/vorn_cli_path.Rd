@@ -31,7 +31,10 @@ Input may be gzip, bzip2 or xz compressed, told by its first bytes, from
 files, pipes and standard input alike; it is read as it comes through the
 system's \code{gzip}, \code{bzip2} or \code{xz}, so multi-member files are read whole and
 a cut or corrupt stream is an error naming the input (the rows read
-before the fault are written). It reads and writes in chunks, so memory
+before the fault are written). A tab inside a line is dropped as the R
+functions drop it (so a row of fields pasted whole reads as one name):
+lines holding one are said once on standard error, with their count and
+the first of them, as the R functions' \code{vorn_warning_input} says. It reads and writes in chunks, so memory
 use stays flat however long the input is. \code{vorn --help} lists the
 options; \code{vorn --version} names the package version, the library it was
 loaded from (the first on R's library paths that holds vorn, wherever the
