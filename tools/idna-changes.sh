@@ -17,17 +17,7 @@ tests=$(realpath "${4:-$root/../shared/data/unicode/IdnaTestV2.txt}")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-checked_pack() {  # package@version, into the current directory
-  local expected actual file
-  expected=$(npm view "$1" dist.integrity)
-  file=$(npm pack --silent "$1")
-  actual="sha512-$(openssl dgst -sha512 -binary "$file" | base64 -w0)"
-  if [ "$expected" != "$actual" ]; then
-    echo "$1: the tarball does not match the registry's integrity value" >&2
-    exit 1
-  fi
-  echo "$file"
-}
+. "$root/tools/npm-pack.sh"
 for v in "$old" "$new"; do
   mkdir "$tmp/$v"
   (cd "$tmp/$v" && tar -xzf "$(checked_pack "tr46@$v")" &&

@@ -14,13 +14,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 cd "$tmp"
-expected=$(npm view "tr46@$version" dist.integrity)
-file=$(npm pack --silent "tr46@$version")
-actual="sha512-$(openssl dgst -sha512 -binary "$file" | base64 -w0)"
-if [ "$expected" != "$actual" ]; then
-  echo "tr46 $version: the tarball does not match the registry's integrity value" >&2
-  exit 1
-fi
+. "$root/tools/npm-pack.sh"
+file=$(checked_pack "tr46@$version")
 tar -xzf "$file"
 unicode=$(node -e 'const v = require(process.argv[1]).unicodeVersion;
   if (!/^[0-9]+\.[0-9]+\.[0-9]+$/.test(v || "")) throw new Error("no unicodeVersion");
@@ -28,4 +23,4 @@ unicode=$(node -e 'const v = require(process.argv[1]).unicodeVersion;
 node "$root/tools/unicode-data.js" package/lib "$tmp"
 cd "$root"
 Rscript tools/unicode-data.R "$tmp" "$version" "$unicode"
-echo "tr46 $version ($actual), Unicode $unicode"
+echo "tr46 $version (integrity checked), Unicode $unicode"
