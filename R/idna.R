@@ -110,7 +110,7 @@ code_points <- function(x) {
   if (length(bom)) {
     size[bom] <- size[bom] + 1L
     mark <- logical(sum(size))
-    mark[(cumsum(size) - size + 1L)[bom]] <- TRUE
+    mark[run_start(size)[bom]] <- TRUE
     all <- rep.int(0xFEFFL, length(mark))
     all[!mark] <- cp
     cp <- all
@@ -160,7 +160,7 @@ uts46_map <- function(x) {
     info[swap] <- uts46_info(cp[swap])
   }
   size <- tabulate(owner, n)
-  first <- (cumsum(size) - size + 1L)[size > 0L]
+  first <- run_start(size)[size > 0L]
   lead <- owner[first[has_class(info[first], "mark")]]
   if (length(lead)) {
     bad[lead] <- TRUE
@@ -206,7 +206,7 @@ slots <- function(set, n) {
 mark_first <- function(x) {
   p <- code_points(x)
   size <- tabulate(p$owner, length(x))
-  start <- (cumsum(size) - size + 1L)[size > 0L]
+  start <- run_start(size)[size > 0L]
   dot <- which(p$cp == 46L)
   # Labels start a name and follow a dot; a dot that ends its name starts
   # none in it.
@@ -223,7 +223,7 @@ mark_first <- function(x) {
 uts46_label_checks <- function(cp, label, info, n) {
   status <- bitwAnd(info, 7L)
   len <- length(cp)
-  first <- c(TRUE, label[-1L] != label[-len])
+  first <- is_run_start(label)
   wrong <- (status != status_code[["valid"]] & status != status_code[["deviation"]]) |
     (first & has_class(info, "mark"))
   bad <- tabulate(label[wrong], n) > 0L
@@ -242,7 +242,7 @@ uts46_label_checks <- function(cp, label, info, n) {
 joiners_ok <- function(cp, label, info, n) {
   len <- length(cp)
   at <- seq_len(len)
-  first <- c(TRUE, label[-1L] != label[-len])
+  first <- is_run_start(label)
   after_virama <- c(FALSE, has_class(info, "virama")[-len]) & !first
   bad <- label[cp == 0x200DL & !after_virama]
   zwnj <- which(cp == 0x200CL & !after_virama)
@@ -267,7 +267,7 @@ joiners_ok <- function(cp, label, info, n) {
 bidi_ok <- function(label, info, n) {
   len <- length(label)
   at <- seq_len(len)
-  first <- c(TRUE, label[-1L] != label[-len])
+  first <- is_run_start(label)
   last <- which(c(label[-1L] != label[-len], TRUE))
   start <- which(first)
   rtl <- ltr <- logical(n)
@@ -311,7 +311,7 @@ uts46_valid <- function(x, bidi = TRUE, every = FALSE) {
   if (!len) return(ok)
   # Labels are the runs between dots.
   dot <- p$cp == 46L
-  first <- !dot & (c(TRUE, p$owner[-1L] != p$owner[-len]) | c(FALSE, dot[-len]))
+  first <- !dot & (is_run_start(p$owner) | c(FALSE, dot[-len]))
   label <- cumsum(first)[!dot]
   name <- p$owner[first]
   cp <- p$cp[!dot]
@@ -429,7 +429,7 @@ code_point_sets <- function() {
 icu_ranges <- function(cut, keep) {
   end <- c(cut[-1L] - 1L, 0x10FFFFL)
   # Runs of kept ranges, merged.
-  run <- cumsum(c(TRUE, keep[-1L] != keep[-length(keep)]))
+  run <- cumsum(is_run_start(keep))
   from <- tapply(cut, run, min)[unique(run[keep])]
   to <- tapply(end, run, max)[unique(run[keep])]
   item <- function(cp) {

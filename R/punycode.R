@@ -174,8 +174,8 @@ puny_encode_all <- function(labels) {
   }
   points <- puny_code_points(labels)
   out <- puny_encode_points(points$cp, points$id, count)
-  offset <- cumsum(out$size) - out$size
-  substring(rawToChar(as.raw(out$chars)), offset + 1, offset + out$size)
+  start <- run_start(out$size)
+  substring(rawToChar(as.raw(out$chars)), start, start + out$size - 1L)
 }
 
 # The encoder on code points `cp` of labels 1..count (`id`, in order):
@@ -185,12 +185,12 @@ puny_encode_points <- function(cp, id, count) {
   basic <- cp < puny_initial_n
   b <- tabulate(id[basic], count)
 
-  wide <- which(!basic)
-  w_id <- id[wide]
-  w_cp <- cp[wide]
+  non_basic <- which(!basic)
+  w_id <- id[non_basic]
+  w_cp <- cp[non_basic]
   # Code points before each one in its label that have a smaller value:
   # all basic ones, and the non-basic ones counted by dominance.
-  seen_basic <- cumsum(basic)[wide] - (cumsum(b) - b)[w_id]
+  seen_basic <- cumsum(basic)[non_basic] - (run_start(b) - 1L)[w_id]
   smaller <- seen_basic + puny_dominance(w_cp, w_id, count)
 
   # States are taken in order of value, then position: the emission order.
@@ -225,7 +225,7 @@ puny_encode_points <- function(cp, id, count) {
   d_count <- tabulate(rep.int(e_id, digits$count), count)
   hyphen <- b > 0
   size <- b + hyphen + d_count
-  offset <- cumsum(size) - size
+  offset <- run_start(size) - 1L
   chars <- integer(sum(size))
   chars[offset[id[basic]] + sequence(b)] <- cp[basic]
   chars[offset[hyphen] + b[hyphen] + 1] <- 45L
@@ -244,7 +244,7 @@ puny_encode_points <- function(cp, id, count) {
 puny_dominance <- function(x, group, count, pairs = 8) {
   size <- tabulate(group, count)
   index <- seq_along(x)
-  at <- index - (cumsum(size) - size)[group] - 1L
+  at <- index - run_start(size)[group]
   if (sum(as.numeric(at)) <= pairs * length(x)) {
     i <- run_of(at)
     earlier <- i - sequence(at)
@@ -263,7 +263,7 @@ puny_dominance <- function(x, group, count, pairs = 8) {
     block <- block[sorted]
     left <- bitwAnd(at[member], width) == 0L
     seen <- cumsum(left) - left
-    new <- c(TRUE, block[-1L] != block[-length(block)])
+    new <- is_run_start(block)
     seen <- seen - seen[new][cumsum(new)]
     out[member[!left]] <- out[member[!left]] + seen[!left]
     width <- 2L * width
@@ -290,7 +290,7 @@ puny_write_digits <- function(delta, bias) {
     live <- live[more]
     k <- k + puny_base
   }
-  offset <- cumsum(count) - count
+  offset <- run_start(count) - 1L
   chars <- integer(sum(count))
   for (p in place) {
     chars[offset[p[[1]]] + p[[2]]] <- puny_digits[p[[3]] + 1]
@@ -349,7 +349,7 @@ puny_decode_all <- function(labels, block = 1024) {
   inserted <- tabulate(lab, count)
   size <- (b + inserted)[ok]
   offset <- numeric(count)
-  offset[ok] <- cumsum(size) - size
+  offset[ok] <- run_start(size) - 1L
   slot <- offset[lab] +
     puny_final_slots(ins$at[keep], lab, inserted) + 1
   chars <- integer(sum(size))
@@ -601,7 +601,7 @@ puny_insertions <- function(delta, id, b) {
 # which count positions in the string the left block left behind.
 puny_final_slots <- function(at, id, count) {
   index <- seq_along(at)
-  t <- index - (cumsum(count) - count)[id] - 1L
+  t <- index - run_start(count)[id]
   g <- as.integer(at)
   rank <- integer(length(at))
   # Kept by block, and by rank within each block.
@@ -620,7 +620,7 @@ puny_final_slots <- function(at, id, count) {
     active <- active[sorted]
     block <- block[sorted]
     right <- right[sorted]
-    new <- c(TRUE, block[-1L] != block[-length(block)])
+    new <- is_run_start(block)
     merged <- seq_along(active)
     merged <- merged - merged[new][cumsum(new)]
     moved <- active[right]

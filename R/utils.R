@@ -117,3 +117,14 @@ closest_word <- function(word, choices) {
   if (d[best] > max(2, nchar(choices[best]) %/% 2)) return("")
   sprintf(" Did you mean \"%s\"?", choices[best])
 }
+
+# For runs of `size` elements, the position of each run's first element
+# (of a run with none, where its next one would stand).
+run_start <- function(size) cumsum(size) - size + 1L
+
+# Whether each element of `group` (runs of equal values) starts its run.
+is_run_start <- function(group) {
+  len <- length(group)
+  if (!len) return(logical())
+  c(TRUE, group[-1L] != group[-len])
+}
