@@ -64,7 +64,7 @@ unicode_hosts <- function(h) {
   # Non-ASCII names with "xn--" labels: UTS #46 decoded and checked them.
   rows <- h$recast$rows
   key <- h$recast$key
-  ace <- which(grepl(ace_label, host, perl = TRUE, useBytes = TRUE) & !has_non_ascii(host))
+  ace <- which(grepl(ace_label_re, host, perl = TRUE, useBytes = TRUE) & !has_non_ascii(host))
   if (length(ace)) {
     decoded <- decode_names(host[ace])
     some <- !is.na(decoded)
@@ -90,7 +90,7 @@ decode_names <- function(x) {
   labels <- strsplit(x, ".", fixed = TRUE)
   flat <- unlist(labels, use.names = FALSE)
   owner <- run_of(lengths(labels))
-  ace <- which(startsWith(flat, "xn--"))
+  ace <- which(is_ace(flat))
   distinct <- unique(flat[ace])
   flat[ace] <- ace_decode(distinct)[match(flat[ace], distinct)]
   out <- join_labels(flat, owner, seq_along(x))

@@ -7,6 +7,26 @@
 # Every step runs over the code points of all labels (or names) at once:
 # each is a run of rows in one long vector.
 
+# The grammar of labels that the screens and the steps share, written
+# once: a change to what a label may be is made here. (host.R and url.R
+# still write some of it in their own patterns.)
+
+# The prefix of a label in its ASCII form ("ACE" label).
+ace_prefix <- "xn--"
+# Where a name holds such a label, as a pattern over whole names.
+ace_label_re <- paste0("(?:\\A|\\.)", ace_prefix)
+# A label the URL Standard reads as a number, which makes a last label an
+# IPv4 address or no host: decimal digits, or "0x" and hex digits (which
+# may be absent).
+number_label_re <- "(?:[0-9]++|0[xX][0-9a-fA-F]*+)"
+# What a clean ASCII label holds, as the inside of a class: lower-case
+# letters, digits, "-" and "_" (which browsers accept).
+clean_label_chars <- "a-z0-9_\\-"
+
+# Whether labels start with the ACE prefix, and what follows it.
+is_ace <- function(labels) startsWith(labels, ace_prefix)
+ace_body <- function(labels) substring(labels, nchar(ace_prefix) + 1L)
+
 # What the steps need to know of each code point, as one integer: its
 # status in the mapping table (the low three bits, as `status_code`), the
 # character classes (a bit each, from `uts46_bit()`), and whether ICU's
@@ -303,7 +323,7 @@ uts46_valid <- function(x, bidi = TRUE, every = FALSE) {
   ok <- !is.na(x)
   attr(ok, "bidi") <- logical(length(x))
   ok[ok] <- stringi::stri_trans_isnfc(x[ok])
-  ok[ok] <- !grepl(ace_label, x[ok], perl = TRUE, useBytes = TRUE)
+  ok[ok] <- !grepl(ace_label_re, x[ok], perl = TRUE, useBytes = TRUE)
   rows <- which(ok)
   if (!length(rows)) return(ok)
   p <- code_points(x[rows])
@@ -352,7 +372,7 @@ uts46_kept <- function(x) {
   bom <- startsWith(x, "\ufeff")
   keep <- !unsafe & !bom
   rows <- which(keep)
-  keep[rows] <- grepl(kept_labels, x[rows], perl = TRUE, useBytes = TRUE)
+  keep[rows] <- grepl(kept_labels_re, x[rows], perl = TRUE, useBytes = TRUE)
   rows <- which(unsafe & !bom)
   if (!length(rows)) return(keep)
   # Of the rest, names with a disallowed code point are refused ("refused",
@@ -369,17 +389,17 @@ uts46_kept <- function(x) {
   m <- which(marked)
   if (length(m)) {
     keep[rows[m]] <- !mark_first(y[m]) &
-      grepl(kept_labels, y[m], perl = TRUE, useBytes = TRUE)
+      grepl(kept_labels_re, y[m], perl = TRUE, useBytes = TRUE)
   }
   r <- which(!marked)
   if (length(r)) keep[rows[r]] <- stringi::stri_detect_regex(y[r], sets$rtl_name)
   keep
 }
 
-# Labels, none empty or starting "xn--", the last not a number: one
+# Labels, none empty or an "xn--" label, the last not a number: one
 # anchored pass that never reads a name twice.
-kept_labels <- paste0("\\A(?:(?!xn--)[^.]++\\.)*+",
-                      "(?!xn--|[0-9]++\\z|0x[0-9a-f]*+\\z)[^.]++\\z")
+kept_labels_re <- paste0("\\A(?:(?!", ace_prefix, ")[^.]++\\.)*+",
+                         "(?!", ace_prefix, "|", number_label_re, "\\z)[^.]++\\z")
 
 # For uts46_kept(), built from Unicode's data on first use:
 # - `unsafe`, the code points that send a name to the full steps, as an
@@ -408,12 +428,12 @@ code_point_sets <- function() {
       !has("virama")
     rtl_items <- icu_ranges(cut, rtl)
     letters <- paste0("[[", rtl_items, "]--", nfc_unsafe, "]")
-    ascii <- "(?!xn--)[a-z](?:[a-z0-9_\\-]*[a-z0-9])?"
+    ascii <- paste0("(?!", ace_prefix, ")[a-z](?:[", clean_label_chars, "]*[a-z0-9])?")
     label <- paste0("(?:", ascii, "|", letters, "+)")
     the$code_point_sets <- list(
-      unsafe = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe), "]", nfc_unsafe, "]"),
+      unsafe = paste0("[[^.", clean_label_chars, icu_ranges(cut, safe), "]", nfc_unsafe, "]"),
       rtl_letters = paste0("[[", rtl_items, "]-", nfc_unsafe, "]"),
-      unkept = paste0("[[^a-z0-9._\\-", icu_ranges(cut, safe | marks | rtl), "]",
+      unkept = paste0("[[^.", clean_label_chars, icu_ranges(cut, safe | marks | rtl), "]",
                       nfc_unsafe, "]"),
       rtl_name = paste0("\\A", label, "(?:\\.", label, ")*\\z"),
       disallowed = paste0("[", icu_ranges(cut, status == "disallowed"), "]")
@@ -503,12 +523,12 @@ uts46_names <- function(x, ascii = FALSE) {
     grepl(paste0("[", host_forbidden, "]"), mapped, perl = TRUE, useBytes = TRUE)
   # "xn--" labels must decode to a valid non-ASCII label, in NFC.
   form <- mapped
-  ace <- which(!bad & startsWith(mapped, "xn--"))
+  ace <- which(!bad & is_ace(mapped))
   if (length(ace)) {
     decoded <- ace_decode(mapped[ace])
     fails <- is.na(decoded)
     fails[!fails] <- !stringi::stri_trans_isnfc(decoded[!fails]) |
-      startsWith(decoded[!fails], "xn--")
+      is_ace(decoded[!fails])
     bad[ace[fails]] <- TRUE
     form[ace[!fails]] <- decoded[!fails]
   }
@@ -592,8 +612,8 @@ uts46_names <- function(x, ascii = FALSE) {
   }
   number <- logical(n)
   has <- size > 0L
-  number[has] <- grepl("\\A(?:[0-9]++|0x[0-9a-f]*+)\\z", mapped[at[last[has]]], perl = TRUE,
-                       useBytes = TRUE)
+  number[has] <- grepl(paste0("\\A", number_label_re, "\\z"), mapped[at[last[has]]],
+                       perl = TRUE, useBytes = TRUE)
   out <- list(host = host, key = key, number = number & !is.na(host))
   if (ascii) {
     # Each distinct label that is not ASCII is encoded once.
@@ -603,7 +623,7 @@ uts46_names <- function(x, ascii = FALSE) {
     if (length(names_of)) {
       keep <- member(owner, names_of, n)
       encode <- which(member(seq_len(nd), at[keep], nd) & wide)
-      mapped[encode] <- paste0("xn--", puny_encode_all(mapped[encode]))
+      mapped[encode] <- paste0(ace_prefix, puny_encode_all(mapped[encode]))
       out$ascii[names_of] <- join_labels(mapped[at[keep]], owner[keep], names_of)
     }
   }

@@ -8,12 +8,12 @@
 # A last label (a trailing dot dropped) of ASCII digits, or "0x" and hex
 # digits: the name is an IPv4 address or no host at all. The outer group
 # backtracks: it must give back a label followed by the trailing dot.
-number_ending <- "\\A(?:[^.]*+\\.)*(?:[0-9]++|0[xX][0-9a-fA-F]*+)\\.?\\z"
+number_ending_re <- paste0("\\A(?:[^.]*+\\.)*", number_label_re, "\\.?\\z")
 
 # `x`: ASCII domains (lower-cased, after IDNA). TRUE where the URL Standard
 # reads the host as an IPv4 address, NA for NA.
 host_ends_in_number <- function(x) {
-  out <- grepl(number_ending, x, perl = TRUE, useBytes = TRUE)
+  out <- grepl(number_ending_re, x, perl = TRUE, useBytes = TRUE)
   out[is.na(x)] <- NA
   out
 }

@@ -46,7 +46,7 @@ punycode_decode <- function(x) {
 # The Unicode form of "xn--" labels; NA where one is not the punycode of a
 # non-ASCII label (one that decodes to ASCII would alias a plain label).
 ace_decode <- function(labels) {
-  decoded <- punycode_decode(substring(labels, 5L))
+  decoded <- punycode_decode(ace_body(labels))
   decoded[!has_non_ascii(decoded)] <- NA_character_
   decoded
 }
@@ -62,7 +62,7 @@ ascii_labels <- function(x) {
     encoded <- punycode_encode(labels[non_ascii])
     # A label that is not valid UTF-8 cannot be encoded; leave it alone.
     labels[non_ascii] <- ifelse(
-      is.na(encoded), labels[non_ascii], paste0("xn--", encoded)
+      is.na(encoded), labels[non_ascii], paste0(ace_prefix, encoded)
     )
     labels
   })
