@@ -200,9 +200,10 @@ read_names <- function(x, screened = FALSE, addresses = TRUE, wide = has_non_asc
     x[a] <- y
   }
   if (length(w)) {
-    kept <- uts46_kept(x[w])
+    screen <- uts46_kept(x[w])
+    kept <- screen$kept
     if (any(kept) && ascii) in_ascii <- list(rows = w[kept], text = ascii_labels(x[w[kept]]))
-    refused <- attr(kept, "refused")
+    refused <- screen$refused
     x[w[refused]] <- NA_character_
     kept[refused] <- TRUE
     w <- w[!kept]

@@ -318,10 +318,8 @@ bidi_ok <- function(label, info, n) {
 # their contexts (RFC 5892 A.1, A.2), and, in a name that holds a
 # right-to-left character, every label keeping the bidi rule (RFC 5893;
 # `bidi = FALSE` leaves that out, `every = TRUE` applies it to every name).
-# Attribute "bidi": which names hold such a character.
 uts46_valid <- function(x, bidi = TRUE, every = FALSE) {
   ok <- !is.na(x)
-  attr(ok, "bidi") <- logical(length(x))
   ok[ok] <- stringi::stri_trans_isnfc(x[ok])
   ok[ok] <- !grepl(ace_label_re, x[ok], perl = TRUE, useBytes = TRUE)
   rows <- which(ok)
@@ -340,7 +338,6 @@ uts46_valid <- function(x, bidi = TRUE, every = FALSE) {
   checks <- uts46_label_checks(cp, label, info, nl)
   bad <- name[checks$bad]
   bidi_names <- unique(name[checks$rtl])
-  attr(ok, "bidi")[rows[bidi_names]] <- TRUE
   if (every) bidi_names <- seq_along(rows)
   if (bidi && length(bidi_names)) {
     of <- member(name, bidi_names, length(rows))
@@ -362,8 +359,9 @@ uts46_valid <- function(x, bidi = TRUE, every = FALSE) {
 # right-to-left letters where every label is either such letters alone
 # (the bidi rule asks no more of a label) or ASCII that starts with a
 # letter and ends with a letter or digit.
-# Attribute "refused": names that hold a disallowed code point, among those
-# the screen looked at (none starts with a byte-order mark).
+# `kept`: which names are so kept; `refused`: the positions of names that
+# hold a disallowed code point, among those the screen looked at (none
+# starts with a byte-order mark).
 uts46_kept <- function(x) {
   sets <- code_point_sets()
   unsafe <- stringi::stri_detect_charclass(x, sets$unsafe)
@@ -374,15 +372,14 @@ uts46_kept <- function(x) {
   rows <- which(keep)
   keep[rows] <- grepl(kept_labels_re, x[rows], perl = TRUE, useBytes = TRUE)
   rows <- which(unsafe & !bom)
-  if (!length(rows)) return(keep)
-  # Of the rest, names with a disallowed code point are refused ("refused",
-  # positions in `x`), and those with one neither kind below may hold are
-  # most of the others.
+  if (!length(rows)) return(list(kept = keep, refused = integer()))
+  # Of the rest, names with a disallowed code point are refused, and those
+  # with one neither kind below may hold are most of the others.
   out <- stringi::stri_detect_charclass(x[rows], sets$disallowed)
-  attr(keep, "refused") <- rows[out]
+  refused <- rows[out]
   rows <- rows[!out]
   if (length(rows)) rows <- rows[!stringi::stri_detect_charclass(x[rows], sets$unkept)]
-  if (!length(rows)) return(keep)
+  if (!length(rows)) return(list(kept = keep, refused = refused))
   y <- x[rows]
   # (What is left holds marks or right-to-left letters: a small set tells.)
   marked <- !stringi::stri_detect_charclass(y, sets$rtl_letters)
@@ -393,7 +390,7 @@ uts46_kept <- function(x) {
   }
   r <- which(!marked)
   if (length(r)) keep[rows[r]] <- stringi::stri_detect_regex(y[r], sets$rtl_name)
-  keep
+  list(kept = keep, refused = refused)
 }
 
 # Labels, none empty or an "xn--" label, the last not a number: one

@@ -209,7 +209,8 @@ test_that("names the screen keeps as they are pass the full steps unchanged", {
                 function(n) paste(sample(rtl_pieces, n, replace = TRUE), collapse = ""), ""))
   x <- unique(enc2utf8(x))
   x <- x[has_non_ascii(x)]
-  kept <- uts46_kept(x)
+  screen <- uts46_kept(x)
+  kept <- screen$kept
   expect_gt(sum(kept), 500)
   expect_gt(sum(!kept), 500)
   rtl <- grepl("[\u05d0-\u05ea\u0627\u0628]", x)
@@ -221,7 +222,7 @@ test_that("names the screen keeps as they are pass the full steps unchanged", {
   expect_identical(full$key, x[kept])
   expect_false(any(full$number))
   # Those it refuses (for a disallowed code point), the steps refuse too.
-  refused <- attr(kept, "refused")
+  refused <- screen$refused
   expect_gt(length(refused), 500)
   expect_true(all(is.na(uts46_names(x[refused])$host)))
   expect_false(any(kept[refused]))
