@@ -613,16 +613,10 @@ uts46_names <- function(x, ascii = FALSE) {
                        perl = TRUE, useBytes = TRUE)
   out <- list(host = host, key = key, number = number & !is.na(host))
   if (ascii) {
-    # Each distinct label that is not ASCII is encoded once.
     out$ascii <- rep(NA_character_, n)
     wide <- has_non_ascii(mapped)
     names_of <- which(!is.na(host) & tabulate(owner[wide[at]], n) > 0L)
-    if (length(names_of)) {
-      keep <- member(owner, names_of, n)
-      encode <- which(member(seq_len(nd), at[keep], nd) & wide)
-      mapped[encode] <- paste0(ace_prefix, puny_encode_all(mapped[encode]))
-      out$ascii[names_of] <- join_labels(mapped[at[keep]], owner[keep], names_of)
-    }
+    if (length(names_of)) out$ascii[names_of] <- ascii_join(mapped, at, owner, names_of, n)
   }
   out
 }

@@ -51,47 +51,41 @@ ace_decode <- function(labels) {
   decoded
 }
 
+# Names with each non-ASCII label in its ASCII form (UTS #46's ToASCII).
+# The sentinel dot makes strsplit() keep a trailing empty label.
 ascii_labels <- function(x) {
   x <- enc2utf8(as.character(x))
-  wide <- !is.na(x) & has_non_ascii(x)
-  if (!any(wide)) {
+  rows <- which(!is.na(x) & has_non_ascii(x))
+  if (!length(rows)) {
     return(x)
   }
-  x[wide] <- map_labels(x[wide], function(labels) {
-    non_ascii <- has_non_ascii(labels)
-    encoded <- punycode_encode(labels[non_ascii])
-    # A label that is not valid UTF-8 cannot be encoded; leave it alone.
-    labels[non_ascii] <- ifelse(
-      is.na(encoded), labels[non_ascii], paste0(ace_prefix, encoded)
-    )
-    labels
-  })
+  labels <- strsplit(paste0(x[rows], "."), ".", fixed = TRUE)
+  flat <- unlist(labels, use.names = FALSE)
+  distinct <- unique(flat)
+  x[rows] <- ascii_join(distinct, match(flat, distinct), run_of(lengths(labels)),
+                        seq_along(rows), length(rows))
   x
 }
 
-# Applies `f` to the labels of all names at once and joins them back. The
-# sentinel dot makes strsplit() keep a trailing empty label.
-map_labels <- function(names, f) {
-  if (length(names) == 0) {
-    return(character())
-  }
-  labels <- strsplit(paste0(names, "."), ".", fixed = TRUE)
-  mapped <- f(unlist(labels, use.names = FALSE))
-  # Each name is one run of the dot-joined labels: cut it out by bytes, so
-  # that no label text can be taken for a separator.
-  ends <- cumsum(nchar(mapped, type = "bytes") + 1)[cumsum(lengths(labels))]
-  starts <- c(1, ends[-length(ends)] + 1)
-  joined <- paste(puny_as_bytes(mapped), collapse = ".")
-  out <- substring(joined, starts, ends - 1)
-  Encoding(out) <- ifelse(validUTF8(out), "UTF-8", "unknown")
-  out
+# The one writer of the ASCII form, for rule keys and hosts alike: names
+# `rows` (of 1..n) from their labels, each the distinct label `d[at]` of
+# name `owner` (in order), each distinct one encoded once.
+ascii_join <- function(d, at, owner, rows, n) {
+  keep <- member(owner, rows, n)
+  used <- unique(at[keep])
+  d[used] <- ace_encode(d[used])
+  join_labels(d[at[keep]], owner[keep], rows)
 }
 
-# Marked as bytes, labels are pasted as they are, none translated.
-puny_as_bytes <- function(x) {
-  wide <- has_non_ascii(x)
-  if (any(wide)) Encoding(x[wide]) <- "bytes"
-  x
+# "xn--" and the punycode of each non-ASCII label; a label that is not
+# valid UTF-8 cannot be encoded and stays as it is.
+ace_encode <- function(labels) {
+  is_non_ascii <- has_non_ascii(labels)
+  encoded <- punycode_encode(labels[is_non_ascii])
+  labels[is_non_ascii] <- ifelse(
+    is.na(encoded), labels[is_non_ascii], paste0(ace_prefix, encoded)
+  )
+  labels
 }
 
 # Vectorised over its arguments so that many labels adapt in one call.
