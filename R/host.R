@@ -243,10 +243,9 @@ unicode_form <- function(x) {
   owner <- run_of(lengths(labels))
   distinct <- unique(flat[startsWith(flat, "xn--")])
   if (!length(distinct)) return(x)
-  decoded <- ace_decode(distinct)
-  good <- which(!is.na(decoded))
   # A label alone, with the bidi rule within it.
-  good <- good[uts46_valid(decoded[good])]
+  decoded <- ace_label_form(distinct)
+  good <- which(!is.na(decoded))
   at <- match(flat, distinct[good])
   swap <- which(!is.na(at))
   if (!length(swap)) return(x)

@@ -312,40 +312,42 @@ bidi_ok <- function(label, info, n) {
   !wrong
 }
 
-# Whether names (mapped, labels in Unicode form) pass the validity
-# criteria of UTS #46: every code point valid (or a deviation), NFC, no
-# label that starts with "xn--" or with a combining mark, joiners only in
-# their contexts (RFC 5892 A.1, A.2), and, in a name that holds a
-# right-to-left character, every label keeping the bidi rule (RFC 5893;
-# `bidi = FALSE` leaves that out, `every = TRUE` applies it to every name).
-uts46_valid <- function(x, bidi = TRUE, every = FALSE) {
-  ok <- !is.na(x)
-  ok[ok] <- stringi::stri_trans_isnfc(x[ok])
-  ok[ok] <- !grepl(ace_label_re, x[ok], perl = TRUE, useBytes = TRUE)
+# Step 4 for "xn--" labels (ASCII): each converted (decoded from punycode)
+# and checked as UTS #46 checks a decoded label: the punycode of a
+# non-ASCII label (one that decodes to ASCII would alias a plain one), in
+# NFC, not itself an "xn--" label, and every code point passing
+# uts46_label_checks(). `text`: the decoded labels, NA where one fails;
+# `rtl`: which hold a right-to-left character; `cp`, `label` and `info`:
+# the code points of those that pass, for the bidi rule, which is the
+# caller's (it runs across the labels of a name).
+ace_labels <- function(labels) {
+  n <- length(labels)
+  text <- ace_decode(labels)
+  ok <- !is.na(text)
+  ok[ok] <- stringi::stri_trans_isnfc(text[ok]) & !is_ace(text[ok])
   rows <- which(ok)
-  if (!length(rows)) return(ok)
-  p <- code_points(x[rows])
-  len <- length(p$cp)
-  if (!len) return(ok)
-  # Labels are the runs between dots.
-  dot <- p$cp == 46L
-  first <- !dot & (is_run_start(p$owner) | c(FALSE, dot[-len]))
-  label <- cumsum(first)[!dot]
-  name <- p$owner[first]
-  cp <- p$cp[!dot]
-  info <- uts46_info(cp)
-  nl <- length(name)
-  checks <- uts46_label_checks(cp, label, info, nl)
-  bad <- name[checks$bad]
-  bidi_names <- unique(name[checks$rtl])
-  if (every) bidi_names <- seq_along(rows)
-  if (bidi && length(bidi_names)) {
-    of <- member(name, bidi_names, length(rows))
-    keep <- of[label]
-    bad <- c(bad, name[of & !bidi_ok(label[keep], info[keep], nl)])
+  p <- code_points(text[rows])
+  label <- rows[p$owner]
+  info <- uts46_info(p$cp)
+  checks <- uts46_label_checks(p$cp, label, info, n)
+  ok <- ok & !checks$bad
+  text[!ok] <- NA_character_
+  keep <- ok[label]
+  list(text = text, rtl = checks$rtl & ok, cp = p$cp[keep], label = label[keep],
+       info = info[keep])
+}
+
+# The Unicode form of "xn--" labels (ASCII) that are valid each alone,
+# the bidi rule kept within it; NA for the others.
+ace_label_form <- function(labels) {
+  a <- ace_labels(labels)
+  rtl <- which(a$rtl)
+  if (length(rtl)) {
+    keep <- member(a$label, rtl, length(labels))
+    ok <- bidi_ok(a$label[keep], a$info[keep], length(labels))
+    a$text[rtl[!ok[rtl]]] <- NA_character_
   }
-  ok[rows[unique(bad)]] <- FALSE
-  ok
+  a$text
 }
 
 # Non-ASCII names that UTS #46 keeps as they are and that no check can
@@ -460,8 +462,9 @@ icu_ranges <- function(cut, keep) {
 }
 
 # Names with non-ASCII characters (UTF-8, percent-decoded; no NA) through
-# UTS #46 and vorn's own checks, label by label: names share most of their
-# labels, and each distinct one is looked at once.
+# the processing steps of UTS #46 (section 4) and vorn's own checks, label
+# by label: names share most of their labels, and each distinct one is
+# looked at once.
 # - `host`: the mapped name, one trailing dot dropped, "xn--" labels as
 #   written; NA where UTS #46 refuses the name, where it holds a forbidden
 #   domain code point or an empty label;
@@ -471,109 +474,146 @@ icu_ranges <- function(cut, keep) {
 # - `ascii` (when asked for): `host` in ASCII form where it is not ASCII,
 #   else NA.
 uts46_names <- function(x, ascii = FALSE) {
-  # The ideographic full stops map to "." and separate labels in East Asian
-  # input: they are read as dots before the names are cut into labels,
-  # which spares such names the second reading below. (Not where a
-  # byte-order mark starts the name, which stringi would drop.)
+  s <- uts46_break(x)
+  s <- uts46_map_labels(s)
+  cut <- grepl(".", s$mapped, fixed = TRUE)
+  again <- unique(s$owner[cut[s$at]])
+  if (length(again)) return(uts46_break_again(s, again, ascii))
+  s <- uts46_convert(s)
+  s <- uts46_join(s)
+  s <- uts46_check_bidi(s)
+  out <- list(host = s$host, key = s$key, number = uts46_number(s) & !is.na(s$host))
+  if (ascii) out$ascii <- uts46_to_ascii(s)
+  out
+}
+
+# Step 3, Break, comes first, so that the other steps run on distinct
+# labels. The ideographic full stops map to "." and separate labels in
+# East Asian input: they are read as dots here, which spares such names
+# the second reading of uts46_break_again(). (Not where a byte-order mark
+# starts the name, which stringi would drop.) `x`: the names so read;
+# `flat`: the labels of all names, `owner` the name of each and `size` the labels of each; `d`: the
+# distinct labels, `at` the one each label is.
+uts46_break <- function(x) {
   ideo <- which(stringi::stri_detect_charclass(x, ideographic_stops) & !startsWith(x, "\ufeff"))
   if (length(ideo)) x[ideo] <- stringi::stri_replace_all_charclass(x[ideo], ideographic_stops, ".")
   labels <- strsplit(x, ".", fixed = TRUE)
   size <- lengths(labels)
   flat <- unlist(labels, use.names = FALSE)
-  owner <- rep.int(seq_along(x), size)
   d <- unique(flat)
-  at <- match(flat, d)
-  wide <- has_non_ascii(d)
+  list(x = x, size = size, flat = flat, owner = run_of(size), d = d, at = match(flat, d))
+}
+
+# Steps 1 and 2, Map and Normalize, for each distinct label: ASCII ones are
+# only lower-cased, the others go through uts46_map(). `mapped`: the
+# labels so made (NA: refused); `is_non_ascii`: which distinct labels are
+# not ASCII; `m`: uts46_map()'s code points of those.
+uts46_map_labels <- function(s) {
+  d <- s$d
+  is_non_ascii <- has_non_ascii(d)
   mapped <- d
-  upper <- which(!wide & grepl("[A-Z]", d, perl = TRUE, useBytes = TRUE))
+  upper <- which(!is_non_ascii & grepl("[A-Z]", d, perl = TRUE, useBytes = TRUE))
   mapped[upper] <- lower_ascii(d[upper])
-  if (any(wide)) {
-    m <- uts46_map(d[wide])
-    mapped[wide] <- m$text
+  m <- NULL
+  if (any(is_non_ascii)) {
+    m <- uts46_map(d[is_non_ascii])
+    mapped[is_non_ascii] <- m$text
   }
+  c(s, list(mapped = mapped, is_non_ascii = is_non_ascii, m = m))
+}
 
-  # A label the mapping cut in two (such as U+2488, "1."): its name is read
-  # again, joined; the mapping changes nothing the second time.
-  cut <- grepl(".", mapped, fixed = TRUE)
-  again <- unique(owner[cut[at]])
-  if (length(again)) {
-    keep <- !member(owner, again, length(x))
-    joined <- join_labels(mapped[at[!keep]], owner[!keep], again)
-    joined[again %in% owner[is.na(mapped[at])]] <- NA_character_
-    rest <- which(!is.na(joined))
-    y <- list(host = rep(NA_character_, length(x)), key = rep(NA_character_, length(x)),
-              number = logical(length(x)), ascii = rep(NA_character_, length(x)))
-    put <- function(rows, r) {
-      for (part in names(r)) y[[part]][rows] <<- r[[part]]
-    }
-    if (length(rest)) put(again[rest], uts46_names(joined[rest], ascii))
-    if (length(again) < length(x)) {
-      others <- which(!member(seq_along(x), again, length(x)))
-      put(others, uts46_names(x[others], ascii))
-    }
-    if (!ascii) y$ascii <- NULL
-    return(y)
-  }
+# Step 3 again, for names `again` with a label that the mapping cut in two
+# (such as U+2488, "1."): each is read anew, joined; the mapping changes
+# nothing the second time. The other names are read as they are.
+uts46_break_again <- function(s, again, ascii) {
+  x <- s$x
+  n <- length(x)
+  keep <- !member(s$owner, again, n)
+  joined <- join_labels(s$mapped[s$at[!keep]], s$owner[!keep], again)
+  joined[again %in% s$owner[is.na(s$mapped[s$at])]] <- NA_character_
+  rest <- which(!is.na(joined))
+  out <- list(host = rep(NA_character_, n), key = rep(NA_character_, n), number = logical(n))
+  if (ascii) out$ascii <- rep(NA_character_, n)
+  if (length(rest)) out <- put_rows(out, again[rest], uts46_names(joined[rest], ascii))
+  others <- which(!member(seq_len(n), again, n))
+  if (length(others)) out <- put_rows(out, others, uts46_names(x[others], ascii))
+  out
+}
 
-  nd <- length(d)
+# Each field of `part` put into the same field of `into`, at `rows`.
+put_rows <- function(into, rows, part) {
+  for (field in names(into)) into[[field]][rows] <- part[[field]]
+  into
+}
+
+# Step 4, Convert and Validate, for each distinct mapped label: "xn--"
+# labels decoded and checked by ace_labels(), the other non-ASCII ones
+# checked from the code points the mapping left; the URL Standard refuses
+# the forbidden domain code points too. `bad`: the labels refused;
+# `form`: the labels in Unicode form; `rtl`: which hold a right-to-left
+# character; `cp`, `label` and `info`: the code points of the non-ASCII
+# labels in Unicode form, for the bidi rule.
+uts46_convert <- function(s) {
+  nd <- length(s$d)
+  mapped <- s$mapped
   bad <- is.na(mapped) |
     grepl(paste0("[", host_forbidden, "]"), mapped, perl = TRUE, useBytes = TRUE)
-  # "xn--" labels must decode to a valid non-ASCII label, in NFC.
   form <- mapped
+  rtl <- logical(nd)
+  cp <- label <- info <- integer()
   ace <- which(!bad & is_ace(mapped))
   if (length(ace)) {
-    decoded <- ace_decode(mapped[ace])
-    fails <- is.na(decoded)
-    fails[!fails] <- !stringi::stri_trans_isnfc(decoded[!fails]) |
-      is_ace(decoded[!fails])
+    a <- ace_labels(mapped[ace])
+    fails <- is.na(a$text)
     bad[ace[fails]] <- TRUE
-    form[ace[!fails]] <- decoded[!fails]
+    form[ace[!fails]] <- a$text[!fails]
+    rtl[ace] <- a$rtl
+    cp <- a$cp
+    label <- ace[a$label]
+    info <- a$info
   }
-  # The checks on code points, for labels in Unicode form: a mapped one
-  # from the code points the mapping left, a decoded one read anew.
-  bidi <- logical(nd)
-  look <- !bad & has_non_ascii(form)
-  if (any(look)) {
-    from_map <- look & wide
-    from_map[ace] <- FALSE
-    cp <- label <- info <- integer()
-    if (any(from_map)) {
-      of <- which(wide)[m$owner]
-      keep <- from_map[of]
-      cp <- m$cp[keep]
-      label <- of[keep]
-      info <- m$info[keep]
-    }
-    read <- which(look & !from_map)
-    if (length(read)) {
-      q <- code_points(form[read])
-      cp <- c(cp, q$cp)
-      label <- c(label, read[q$owner])
-      info <- c(info, uts46_info(q$cp))
-    }
-    checks <- uts46_label_checks(cp, label, info, nd)
+  from_map <- !bad & s$is_non_ascii & has_non_ascii(mapped)
+  from_map[ace] <- FALSE
+  if (any(from_map)) {
+    of <- which(s$is_non_ascii)[s$m$owner]
+    keep <- from_map[of]
+    checks <- uts46_label_checks(s$m$cp[keep], of[keep], s$m$info[keep], nd)
     bad <- bad | checks$bad
-    bidi <- checks$rtl
+    rtl <- rtl | checks$rtl
+    cp <- c(cp, s$m$cp[keep])
+    label <- c(label, of[keep])
+    info <- c(info, s$m$info[keep])
   }
+  c(s, list(bad = bad, form = form, rtl = rtl, cp = cp, label = label, info = info))
+}
 
+# The names from their labels: refused where a label is, or is empty (but
+# for one at the end, which is a trailing dot: strsplit() left out the one
+# a trailing dot makes, and the label of what UTS #46 ignores, "a.\u1160",
+# is one). `host` joins the mapped labels, one trailing dot dropped; `key`
+# the labels in Unicode form. The labels of a trailing dot are dropped
+# from `flat`, `owner` and `at`; `last`: the last label of each name.
+uts46_join <- function(s) {
+  x <- s$x
   n <- length(x)
+  owner <- s$owner
+  at <- s$at
+  size <- s$size
+  mapped <- s$mapped
   last <- cumsum(size)
-  # An empty label is refused, but for one at the end (strsplit() already
-  # left out the one a trailing dot makes), which is a trailing dot: the
-  # label of what UTS #46 ignores ("a.\u1160") is one.
   empty <- !nzchar(mapped[at])
-  end <- logical(length(flat))
+  end <- logical(length(s$flat))
   end[last[size >= 2L]] <- TRUE
   dot_end <- which(empty & end & !endsWith(x, ".")[owner])
   empty[dot_end] <- FALSE
-  refused <- size == 0L | tabulate(owner[bad[at] | empty], n) > 0L
+  refused <- size == 0L | tabulate(owner[s$bad[at] | empty], n) > 0L
   host <- x
   # (And where strsplit() left out one trailing empty label, the trailing
   # dot goes.)
   changed <- which(!refused &
-                     (tabulate(owner[mapped[at] != flat], n) > 0L | endsWith(x, ".")))
+                     (tabulate(owner[mapped[at] != s$flat], n) > 0L | endsWith(x, ".")))
   if (length(dot_end)) {
-    flat <- flat[-dot_end]
+    s$flat <- s$flat[-dot_end]
     owner <- owner[-dot_end]
     at <- at[-dot_end]
     last <- cumsum(tabulate(owner, n))
@@ -584,40 +624,59 @@ uts46_names <- function(x, ascii = FALSE) {
   }
   host[refused] <- NA_character_
   key <- host
-  decoded <- which(!refused & tabulate(owner[form[at] != mapped[at]], n) > 0L)
+  decoded <- which(!refused & tabulate(owner[s$form[at] != mapped[at]], n) > 0L)
   if (length(decoded)) {
     keep <- member(owner, decoded, n)
-    key[decoded] <- join_labels(form[at[keep]], owner[keep], decoded)
+    key[decoded] <- join_labels(s$form[at[keep]], owner[keep], decoded)
   }
-  # The bidi rule runs over every label of a name with a right-to-left
-  # character, ASCII ones too: given that, each label keeps it or not on
-  # its own, so each distinct one is looked at once.
-  whole <- which(!refused & tabulate(owner[bidi[at]], n) > 0L)
-  if (length(whole)) {
-    of_whole <- which(member(owner, whole, n))
-    labels <- unique(at[of_whole])
-    ok <- logical(nd)
-    plain <- !has_non_ascii(form[labels])
-    ok[labels[plain]] <- ascii_bidi_ok(form[labels[plain]])
-    labels <- labels[!plain]
-    if (length(labels)) {
-      keep <- member(label, labels, nd)
-      ok[labels] <- bidi_ok(label[keep], info[keep], nd)[labels]
-    }
-    fails <- unique(owner[of_whole[!ok[at[of_whole]]]])
-    host[fails] <- key[fails] <- NA_character_
+  s$owner <- owner
+  s$at <- at
+  c(s, list(last = last, refused = refused, host = host, key = key))
+}
+
+# Step 4's CheckBidi: the bidi rule runs over every label of a name with a
+# right-to-left character, ASCII ones too. Given that, each label keeps it
+# or not on its own, so each distinct one is looked at once. Names where
+# one fails lose `host` and `key`.
+uts46_check_bidi <- function(s) {
+  n <- length(s$host)
+  nd <- length(s$d)
+  owner <- s$owner
+  at <- s$at
+  whole <- which(!s$refused & tabulate(owner[s$rtl[at]], n) > 0L)
+  if (!length(whole)) return(s)
+  of_whole <- which(member(owner, whole, n))
+  labels <- unique(at[of_whole])
+  ok <- logical(nd)
+  plain <- !has_non_ascii(s$form[labels])
+  ok[labels[plain]] <- ascii_bidi_ok(s$form[labels[plain]])
+  labels <- labels[!plain]
+  if (length(labels)) {
+    keep <- member(s$label, labels, nd)
+    ok[labels] <- bidi_ok(s$label[keep], s$info[keep], nd)[labels]
   }
-  number <- logical(n)
-  has <- size > 0L
-  number[has] <- grepl(paste0("\\A", number_label_re, "\\z"), mapped[at[last[has]]],
+  fails <- unique(owner[of_whole[!ok[at[of_whole]]]])
+  s$host[fails] <- s$key[fails] <- NA_character_
+  s
+}
+
+# Whether the last label of each name is a number.
+uts46_number <- function(s) {
+  number <- logical(length(s$size))
+  has <- s$size > 0L
+  number[has] <- grepl(paste0("\\A", number_label_re, "\\z"), s$mapped[s$at[s$last[has]]],
                        perl = TRUE, useBytes = TRUE)
-  out <- list(host = host, key = key, number = number & !is.na(host))
-  if (ascii) {
-    out$ascii <- rep(NA_character_, n)
-    wide <- has_non_ascii(mapped)
-    names_of <- which(!is.na(host) & tabulate(owner[wide[at]], n) > 0L)
-    if (length(names_of)) out$ascii[names_of] <- ascii_join(mapped, at, owner, names_of, n)
-  }
+  number
+}
+
+# Section 4.2, ToASCII: hosts not all ASCII in their ASCII form, by
+# ascii_join() from the labels already read; NA for the others.
+uts46_to_ascii <- function(s) {
+  n <- length(s$host)
+  out <- rep(NA_character_, n)
+  is_non_ascii <- has_non_ascii(s$mapped)
+  rows <- which(!is.na(s$host) & tabulate(s$owner[is_non_ascii[s$at]], n) > 0L)
+  if (length(rows)) out[rows] <- ascii_join(s$mapped, s$at, s$owner, rows, n)
   out
 }
 

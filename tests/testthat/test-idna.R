@@ -242,7 +242,10 @@ test_that("ASCII labels of right-to-left names keep the bidi rule", {
   ok <- grepl("^[a-z]([!-~]*[a-z0-9])?$", labels)
   expect_gt(sum(ok), 500)
   expect_gt(sum(!ok), 500)
-  expect_identical(as.vector(uts46_valid(labels, every = TRUE)), ok)
+  # The pattern, and the code points' classes with the bidi rule applied.
+  expect_identical(ascii_bidi_ok(labels), ok)
+  p <- code_points(labels)
+  expect_identical(bidi_ok(p$owner, uts46_info(p$cp), length(labels)), ok)
   # As hosts, only labels that are no URL syntax, no forbidden code point
   # and no "xn--" label.
   host <- labels[!grepl("[%/?#@:<>\\[\\]\\\\^|]|^xn--", labels, perl = TRUE)]
