@@ -391,94 +391,47 @@ puny_row <- function(value, numpoints, first) {
 # `stop` (which holds -1), after `b` basic code points: `value`, with its
 # `label`, in order; `ok` is FALSE for a label that fails.
 #
-# Each integer's bias comes from the one before, so a label reads in
-# order, one integer per pass. To make fewer passes, a long label is read
-# from many points at once, one run per block of digits: run 0 from where
-# the label is known to stand, the others from a guessed state. A run soon
-# falls into step with the run before it (both start an integer at the
-# same digit under the same bias) and is right from there on, so runs are
-# joined where they meet. Runs guess how many integers came before them,
-# which the bias also depends on, so the biases are then worked out again
-# with the true counts, and an integer read under another bias is read
-# again. The label is known up to the first integer that reads
-# differently, or to where a run did not meet the one before; from there
-# it goes round again, with longer blocks.
+# Each integer's bias comes from the one before (RFC 3492, 6.2), so a
+# label reads in order, one integer per pass. To make fewer passes, a long
+# label is read from many points at once, one run per block of digits:
+# run 0 from where the label is known to stand, the others from a guessed
+# state. A run soon falls into step with the run before it (both start an
+# integer at the same digit under the same bias) and is right from there
+# on, so runs are joined where they meet. Runs guess how many integers
+# came before them, which the bias also depends on, so the biases are then
+# worked out again with the true counts, and an integer read under
+# another bias is read again. The label is known up to the first integer
+# that reads differently, or to where a run did not meet the one before;
+# from there it goes round again, with longer blocks.
 puny_read_labels <- function(stream, from, stop, b, block = 1024) {
   count <- length(from)
-  # Labels of one block or less are read from their start, in one run
-  # each, with no bias to guess.
-  if (all(stop - from <= block)) {
-    rec <- puny_runs(stream, from, stop, rep(puny_initial_bias + 1, count), numeric(count), b)
-    bad <- !((rec$value <= puny_maxint & stream[rec$end] >= 0) %in% TRUE)
-    ok <- tabulate(rec$run[bad], count) == 0L
-    read <- order(rec$run, method = "radix")
-    read <- read[ok[rec$run[read]]]
-    return(list(ok = ok, label = rec$run[read], value = rec$value[read]))
-  }
-  ok <- rep(TRUE, count)
-  block <- rep(block, count)
+  if (all(stop - from <= block)) return(puny_read_whole(stream, from, stop, b))
   # Where each label stands: next start, bias row, integers read so far.
   at <- from
   row <- rep(puny_initial_bias + 1, count)
   done <- numeric(count)
+  ok <- rep(TRUE, count)
+  block <- rep(block, count)
   found <- list(matrix(numeric(), 0, 3))
   pending <- seq_len(count)
   while (length(pending)) {
-    n_runs <- ceiling((stop[pending] - at[pending]) / block[pending])
-    runs <- data.frame(lab = rep.int(pending, n_runs), k = sequence(n_runs) - 1)
-    runs$start <- at[runs$lab] + runs$k * block[runs$lab]
-    runs$end <- pmin(runs$start + block[runs$lab], stop[runs$lab])
-    # A run reads on for half a block past its own, to meet the next run.
-    runs$limit <- pmin(runs$end + block[runs$lab] %/% 2, stop[runs$lab])
-    # The guessed integer count before each run, from the digits per
-    # integer so far (else 3); the guessed bias is the label's.
-    pace <- ((at - from) / done)[runs$lab]
-    pace[!is.finite(pace)] <- 3
-    before <- done[runs$lab] + round(runs$k * block[runs$lab] / pace)
-    rec <- puny_runs(stream, runs$start, runs$limit, row[runs$lab], before,
+    runs <- puny_plan_runs(pending, from, at, stop, done, block)
+    rec <- puny_runs(stream, runs$start, runs$limit, row[runs$lab], runs$before,
                      b[runs$lab])
-    use <- puny_join_runs(rec, runs)
-    run <- rec$run[use]
-    lab <- runs$lab[run]
-    start <- rec$start[use]
-    end <- rec$end[use]
-    value <- rec$value[use]
-
-    # Check the biases that later runs guessed against the one the integer
-    # before gives with the true count; read again where they differ.
-    first <- !duplicated(lab)
-    nth <- done[lab] + seq_along(lab) - which(first)[cumsum(first)] + 1
-    bad <- !((value <= puny_maxint & stream[end] >= 0) %in% TRUE)
-    check <- which(!first & runs$k[run] > 0)
-    check <- check[!bad[check - 1]]
-    true_row <- puny_row(value[check - 1], b[lab[check]] + nth[check] - 1,
-                         nth[check] == 2)
-    differ <- true_row != rec$row[use[check]]
-    again <- check[differ]
-    int <- puny_read(stream, start[again], true_row[differ])
-    moved <- !((int$end == end[again] & int$value == value[again]) %in% TRUE)
-    again <- again[moved]
-    end[again] <- int$end[moved]
-    value[again] <- int$value[moved]
-    bad[again] <- !((value[again] <= puny_maxint &
-                       stream[end[again]] >= 0) %in% TRUE)
-    # A label is known up to its first integer read again or bad.
-    cut <- bad
-    cut[again] <- TRUE
-    cuts <- cumsum(cut) - cut
-    keep <- which(cuts == cuts[first][cumsum(first)])
-    lab <- lab[keep]
-    found[[length(found) + 1]] <- cbind(lab, nth[keep], value[keep])
+    read <- puny_reread(stream, rec, runs, done, b)
+    known <- puny_known(read)
+    lab <- read$lab[known]
+    found[[length(found) + 1]] <- cbind(lab, read$nth[known], read$value[known])
 
     # Where each label stands now.
-    last <- keep[!duplicated(lab, fromLast = TRUE)]
+    last <- known[!duplicated(lab, fromLast = TRUE)]
     lab <- lab[!duplicated(lab, fromLast = TRUE)]
-    ok[lab[bad[last]]] <- FALSE
-    last <- last[!bad[last]]
+    ok[lab[read$bad[last]]] <- FALSE
+    last <- last[!read$bad[last]]
     lab <- lab[ok[lab]]
-    at[lab] <- end[last] + 1
-    done[lab] <- nth[last]
-    row[lab] <- puny_row(value[last], b[lab] + done[lab], done[lab] == 1)
+    at[lab] <- read$end[last] + 1
+    done[lab] <- read$nth[last]
+    row[lab] <- puny_row(read$value[last], b[lab] + done[lab], done[lab] == 1)
     block[lab] <- 2 * block[lab]
     pending <- lab[at[lab] < stop[lab]]
   }
@@ -487,6 +440,77 @@ puny_read_labels <- function(stream, from, stop, b, block = 1024) {
   found <- found[ok[found[, 1]], , drop = FALSE]
   found <- found[order(found[, 1], found[, 2]), , drop = FALSE]
   list(ok = ok, label = found[, 1], value = found[, 3])
+}
+
+# Labels of one block or less, read from their start in one run each,
+# with no bias to guess. As for puny_read_labels().
+puny_read_whole <- function(stream, from, stop, b) {
+  count <- length(from)
+  rec <- puny_runs(stream, from, stop, rep(puny_initial_bias + 1, count), numeric(count), b)
+  bad <- !((rec$value <= puny_maxint & stream[rec$end] >= 0) %in% TRUE)
+  ok <- tabulate(rec$run[bad], count) == 0L
+  read <- order(rec$run, method = "radix")
+  read <- read[ok[rec$run[read]]]
+  list(ok = ok, label = rec$run[read], value = rec$value[read])
+}
+
+# The runs of one round for labels `pending`: one a block from where each
+# stands (`at`), run `k` of its label, each reading on for half a block
+# past its own, to meet the next run. `before`: the integers guessed to
+# come before each run, from the digits per integer so far (else 3).
+puny_plan_runs <- function(pending, from, at, stop, done, block) {
+  n_runs <- ceiling((stop[pending] - at[pending]) / block[pending])
+  runs <- data.frame(lab = rep.int(pending, n_runs), k = sequence(n_runs) - 1)
+  runs$start <- at[runs$lab] + runs$k * block[runs$lab]
+  runs$end <- pmin(runs$start + block[runs$lab], stop[runs$lab])
+  runs$limit <- pmin(runs$end + block[runs$lab] %/% 2, stop[runs$lab])
+  pace <- ((at - from) / done)[runs$lab]
+  pace[!is.finite(pace)] <- 3
+  runs$before <- done[runs$lab] + round(runs$k * block[runs$lab] / pace)
+  runs
+}
+
+# The integers the runs of a round (`rec`, from puny_runs()) make up, each
+# label's in order (`lab`, its `nth` integer, `start`, `end`, `value`;
+# `bad` where too large or past its label's end). The biases that later
+# runs guessed are checked against the one the integer before gives with
+# the true count (RFC 3492, 6.2's adapt()); where they differ it is read
+# again (`again`: those that then read differently).
+puny_reread <- function(stream, rec, runs, done, b) {
+  use <- puny_join_runs(rec, runs)
+  run <- rec$run[use]
+  lab <- runs$lab[run]
+  start <- rec$start[use]
+  end <- rec$end[use]
+  value <- rec$value[use]
+  first <- !duplicated(lab)
+  nth <- done[lab] + seq_along(lab) - which(first)[cumsum(first)] + 1
+  bad <- !((value <= puny_maxint & stream[end] >= 0) %in% TRUE)
+  check <- which(!first & runs$k[run] > 0)
+  check <- check[!bad[check - 1]]
+  true_row <- puny_row(value[check - 1], b[lab[check]] + nth[check] - 1,
+                       nth[check] == 2)
+  differ <- true_row != rec$row[use[check]]
+  again <- check[differ]
+  int <- puny_read(stream, start[again], true_row[differ])
+  moved <- !((int$end == end[again] & int$value == value[again]) %in% TRUE)
+  again <- again[moved]
+  end[again] <- int$end[moved]
+  value[again] <- int$value[moved]
+  bad[again] <- !((value[again] <= puny_maxint &
+                     stream[end[again]] >= 0) %in% TRUE)
+  list(lab = lab, nth = nth, end = end, value = value, bad = bad, again = again,
+       first = first)
+}
+
+# Which integers of puny_reread() are known: a label's up to its first
+# integer read again or bad, that one included.
+puny_known <- function(read) {
+  cut <- read$bad
+  cut[read$again] <- TRUE
+  cuts <- cumsum(cut) - cut
+  first <- read$first
+  which(cuts == cuts[first][cumsum(first)])
 }
 
 # Which of the integers that runs read (`rec`, from puny_runs()) make up
