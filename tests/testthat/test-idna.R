@@ -188,6 +188,9 @@ test_that("code points taken as ones NFC leaves are, by ICU", {
 })
 
 test_that("names the screen keeps as they are pass the full steps unchanged", {
+  # A guard: uts46_kept() restates in patterns and ICU sets (built from
+  # the grammar block of R/idna.R) what the steps decide. A change to what
+  # a label may hold that one of them misses fails here.
   # Most non-ASCII names skip the steps; none that the steps would change
   # or refuse may: NFC that composes two starters (Hangul jamo, Oriya vowel
   # signs), marks, joiners, right-to-left letters, capitals, compatibility
@@ -252,4 +255,24 @@ test_that("ASCII labels of right-to-left names keep the bidi rule", {
   expect_gt(length(host), 1000)
   expect_identical(!is.na(domain_to_ascii(paste0(host, ".\u05d0"))),
                    grepl("^[a-z]([!-~]*[a-z0-9])?$", host))
+})
+
+test_that("\"_\" stands in labels, as browsers accept it, on the screen and the steps alike", {
+  # The screen keeps the lower-case names; the upper-case ones and those
+  # with an "xn--" label take the full steps. Beside a right-to-left
+  # label, an ASCII one must start with a letter and end with a letter or
+  # digit, "_" between.
+  cases <- data.frame(
+    x = c("a_b.m\u00fcnchen.de", "A_B.M\u00dcNCHEN.DE", "_.m\u00fcnchen.de",
+          "a_b.xn--mnchen-3ya.de", "\u00fc_\u00fc.de", "a_b.\u0915\u093e",
+          "a_b.\u05d0", "A_B.\u05d0", "a_.\u05d0", "_a.\u05d0"),
+    ascii = c("a_b.xn--mnchen-3ya.de", "a_b.xn--mnchen-3ya.de", "_.xn--mnchen-3ya.de",
+              "a_b.xn--mnchen-3ya.de", "xn--_-dhab.de", "a_b.xn--11b6f",
+              "a_b.xn--4db", "a_b.xn--4db", NA, NA),
+    stringsAsFactors = FALSE
+  )
+  x <- enc2utf8(cases$x)
+  expect_identical(domain_to_ascii(x), cases$ascii)
+  expect_identical(vapply(x, domain_to_ascii, "", USE.NAMES = FALSE), cases$ascii)
+  expect_identical(uts46_kept(x)$kept[c(1, 2, 7, 8)], c(TRUE, FALSE, TRUE, FALSE))
 })
