@@ -135,7 +135,7 @@ puny_table <- local({
 puny_code_points <- function(labels) {
   size <- nchar(labels, type = "chars")
   cp <- utf8ToInt(paste(labels, collapse = ""))
-  list(cp = cp, id = run_of(size), size = size)
+  list(cp = cp, owner = run_of(size), size = size)
 }
 
 # Strings from code points: the first size[1] of `cp` make the first
@@ -167,31 +167,31 @@ puny_encode_all <- function(labels) {
     return(character())
   }
   points <- puny_code_points(labels)
-  out <- puny_encode_points(points$cp, points$id, count)
+  out <- puny_encode_points(points$cp, points$owner, count)
   start <- run_start(out$size)
   substring(rawToChar(as.raw(out$chars)), start, start + out$size - 1L)
 }
 
-# The encoder on code points `cp` of labels 1..count (`id`, in order):
+# The encoder on code points `cp` of labels 1..count (`owner`, in order):
 # the ASCII codes of all encoded labels one after the other (`chars`),
 # and the size of each.
-puny_encode_points <- function(cp, id, count) {
+puny_encode_points <- function(cp, owner, count) {
   basic <- cp < puny_initial_n
-  b <- tabulate(id[basic], count)
+  b <- tabulate(owner[basic], count)
 
   non_basic <- which(!basic)
-  w_id <- id[non_basic]
+  w_owner <- owner[non_basic]
   w_cp <- cp[non_basic]
   # Code points before each one in its label that have a smaller value:
   # all basic ones, and the non-basic ones counted by dominance.
-  seen_basic <- cumsum(basic)[non_basic] - (run_start(b) - 1L)[w_id]
-  smaller <- seen_basic + puny_dominance(w_cp, w_id, count)
+  seen_basic <- cumsum(basic)[non_basic] - (run_start(b) - 1L)[w_owner]
+  smaller <- seen_basic + puny_dominance(w_cp, w_owner, count)
 
   # States are taken in order of value, then position: the emission order.
-  emit <- order(w_id, w_cp, method = "radix")
-  e_id <- w_id[emit]
+  emit <- order(w_owner, w_cp, method = "radix")
+  e_owner <- w_owner[emit]
   v <- w_cp[emit]
-  m <- tabulate(w_id, count)
+  m <- tabulate(w_owner, count)
   j <- sequence(m[m > 0])
   # For each value below v: one state per code point below it, plus one.
   # Summed, that is (v - 128) states per basic code point and an extra
@@ -202,7 +202,7 @@ puny_encode_points <- function(cp, id, count) {
   total <- cumsum(as.numeric(v)) - v
   total <- total - total[j == 1][cumsum(j == 1)]
   below_sum <- total[new_value][run]
-  state <- (v - puny_initial_n) * (b[e_id] + 1) + below * (v - 1) -
+  state <- (v - puny_initial_n) * (b[e_owner] + 1) + below * (v - 1) -
     below_sum + smaller[emit]
   delta <- state - c(0, state[-length(state)])
   delta[j == 1] <- state[j == 1]
@@ -210,18 +210,18 @@ puny_encode_points <- function(cp, id, count) {
   bias <- rep(puny_initial_bias, length(delta))
   later <- which(j > 1)
   bias[later] <- puny_adapt(
-    delta[later - 1], b[e_id[later]] + j[later] - 1, j[later] == 2
+    delta[later - 1], b[e_owner[later]] + j[later] - 1, j[later] == 2
   )
   digits <- puny_write_digits(delta, bias)
 
   # Each label is its basic code points, a hyphen if there were any, then
   # the digits of its deltas in emission order.
-  d_count <- tabulate(rep.int(e_id, digits$count), count)
+  d_count <- tabulate(rep.int(e_owner, digits$count), count)
   hyphen <- b > 0
   size <- b + hyphen + d_count
   offset <- run_start(size) - 1L
   chars <- integer(sum(size))
-  chars[offset[id[basic]] + sequence(b)] <- cp[basic]
+  chars[offset[owner[basic]] + sequence(b)] <- cp[basic]
   chars[offset[hyphen] + b[hyphen] + 1] <- 45L
   d_lab <- run_of(d_count)
   chars[(offset + b + hyphen)[d_lab] + sequence(d_count)] <- digits$chars
@@ -303,29 +303,29 @@ puny_decode_all <- function(labels, block = 1024) {
   }
   points <- puny_code_points(labels)
   ch <- points$cp
-  id <- points$id
+  owner <- points$owner
   size <- points$size
   pos <- sequence(size)
   hyphen <- which(ch == 45L)
-  last <- hyphen[!duplicated(id[hyphen], fromLast = TRUE)]
+  last <- hyphen[!duplicated(owner[hyphen], fromLast = TRUE)]
   cut <- integer(count)
-  cut[id[last]] <- pos[last]
+  cut[owner[last]] <- pos[last]
   # A hyphen in first place leaves no basic code points, so it is a digit
   # (and invalid) rather than a delimiter.
   cut[cut == 1L] <- 0L
-  basic <- pos < cut[id]
-  is_digit <- pos > cut[id]
+  basic <- pos < cut[owner]
+  is_digit <- pos > cut[owner]
   b <- pmax(cut - 1L, 0L)
   d_count <- size - cut
-  d_id <- id[is_digit]
+  d_owner <- owner[is_digit]
   value <- puny_digit_values[ch[is_digit] + 1L]
-  ok <- tabulate(d_id[is.na(value)], count) == 0
+  ok <- tabulate(d_owner[is.na(value)], count) == 0
 
   # All digits in one stream, each label's followed by a -1: an integer
   # that runs past its label's end stops there, and fails.
   stop <- cumsum(d_count + 1L)
   stream <- rep(-1, stop[count])
-  stream[(stop - d_count - 1L)[d_id] + pos[is_digit] - cut[d_id]] <- value
+  stream[(stop - d_count - 1L)[d_owner] + pos[is_digit] - cut[d_owner]] <- value
   todo <- which(ok & d_count > 0)
   read <- puny_read_labels(
     stream, stop[todo] - d_count[todo], stop[todo], b[todo], block
@@ -351,7 +351,7 @@ puny_decode_all <- function(labels, block = 1024) {
   # Basic code points keep their order in the slots left over.
   free <- rep(TRUE, length(chars))
   free[slot] <- FALSE
-  chars[free] <- ch[basic & ok[id]]
+  chars[free] <- ch[basic & ok[owner]]
   out[ok] <- puny_strings(chars, size)
   out
 }
@@ -579,18 +579,18 @@ puny_runs <- function(stream, start, limit, row, before, b) {
 }
 
 # Insertion index (`at`, from 0) and code point of each integer (`delta`,
-# grouped by label `id`, in order) of labels with `b` basic code points;
+# grouped by label `owner`, in order) of labels with `b` basic code points;
 # `over` where the index before reducing it passes puny_maxint. Each index
 # depends on the one before, so one pass takes the j-th integers of all
 # labels together; labels with more integers go first, so that those still
 # going are always the first few.
-puny_insertions <- function(delta, id, b) {
-  size <- tabulate(id, length(b))
+puny_insertions <- function(delta, owner, b) {
+  size <- tabulate(owner, length(b))
   j <- sequence(size[size > 0])
-  room <- b[id] + j
+  room <- b[owner] + j
   rank <- integer(length(b))
   rank[order(-size)] <- seq_along(b)
-  steps <- split(order(j, rank[id]), sort(j))
+  steps <- split(order(j, rank[owner]), sort(j))
   at <- numeric(length(delta))
   after <- 0
   for (k in steps) {
@@ -617,16 +617,16 @@ puny_insertions <- function(delta, id, b) {
 # and at `rank` among the block's own. Two neighbouring blocks combine by
 # merging the left block's final positions with the right block's `g`,
 # which count positions in the string the left block left behind.
-puny_final_slots <- function(at, id, count) {
+puny_final_slots <- function(at, owner, count) {
   index <- seq_along(at)
-  t <- index - run_start(count)[id]
+  t <- index - run_start(count)[owner]
   g <- as.integer(at)
   rank <- integer(length(at))
   # Kept by block, and by rank within each block.
   active <- index
   width <- 1L
   repeat {
-    active <- active[count[id[active]] > width]
+    active <- active[count[owner[active]] > width]
     if (length(active) == 0) break
     block <- active - bitwAnd(t[active], 2L * width - 1L)
     right <- bitwAnd(t[active], width) != 0L
