@@ -132,7 +132,7 @@ read_domains <- function(x) {
   six <- which(startsWith(x, "[") & endsWith(x, "]"))
   if (length(six)) x[six] <- ipv6_host(substr(x[six], 2L, nchar(x[six]) - 1L))
   # Clean names are their own host, as hosts() finds them.
-  names <- grep(clean_host, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
+  names <- grep(clean_host_re, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
   if (length(six)) names <- names[!names %in% six]
   r <- read_names(x[names], screened = TRUE)
   key <- x

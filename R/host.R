@@ -14,11 +14,6 @@
 # ASCII forms as it is; any other is matched with its "xn--" labels decoded,
 # so that a name in either form, or mixed, meets rules in either form.
 
-# The URL Standard's forbidden domain code points, as a class body: C0
-# controls, space, # % / : < > ? @ [ \ ] ^ | and DEL. Names and rule keys
-# share them.
-host_forbidden <- " \\x00-\\x1f\\x7f#%/:<>?@\\[\\\\\\]^|"
-
 # Hosts of `x`, a plain character vector:
 # - `host`: each host, after mapping; NA where `x` holds no host;
 # - `ip`: positions of the IP addresses (their `host` is the address text);
@@ -36,9 +31,9 @@ hosts <- function(x, addresses = TRUE, ascii = FALSE) {
   out <- list(host = x, ip = integer(), wide = integer(),
               recast = list(rows = integer(), key = character()),
               ascii = list(rows = integer(), text = character()))
-  # Most input is clean already (see clean_host): one anchored pattern
+  # Most input is clean already (see clean_host_re): one anchored pattern
   # finds the rest, and only those take the steps.
-  todo <- grep(clean_host, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
+  todo <- grep(clean_host_re, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
   if (!length(todo)) return(out)
   # URL batches hold no clean name: every full-length copy avoided is
   # garbage collection time saved.
@@ -52,31 +47,7 @@ hosts <- function(x, addresses = TRUE, ascii = FALSE) {
   out
 }
 
-# The labels of a clean host (below), as a pattern; `end` matches where
-# the host ends, so that a hex last label is seen. URLs share it.
-clean_labels <- function(end) {
-  paste0("(?:[a-z0-9_-]++\\.)*+(?!0x[0-9a-f]*+", end, ")[a-z0-9_-]++(?<![0-9])")
-}
-
-# Lower-case ASCII labels of letters, digits, '-' and '_' joined by single
-# dots, the last not a number (in decimal, or "0x" and hex digits): names
-# the steps keep as they are ("xn--" labels too: an all-ASCII name meets
-# the rules as it is). Every name read costs here, so the tests are the
-# cheapest found: the labels but the last are read by one class, the last
-# is looked at for a hex number, and the name's last byte keeps out a
-# decimal one (and, with it, the few names ending in a digit, which the
-# steps answer all the same). \z, since $ would also match before a final
-# newline.
-clean_host <- paste0("\\A", clean_labels("\\z"), "\\z")
-
-# A host (one trailing dot gone) with no forbidden code point and no empty
-# label. Possessive and anchored: one reading per name.
-valid_host <- paste0("\\A[^.", host_forbidden, "]++(?:\\.[^.", host_forbidden, "]++)*+\\z")
-
-# A label in its ASCII form.
-ace_label <- "(?:\\A|\\.)xn--"
-
-# The steps for names that failed clean_host; positions are into `x`.
+# The steps for names that failed clean_host_re; positions are into `x`.
 read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
   input <- x
   # (Full-length temporaries are few: each costs collection time.)
@@ -136,7 +107,7 @@ read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
   changed[wide] <- FALSE
   changed <- which(changed)
   if (length(changed)) {
-    done[changed[grepl(clean_host, host[changed], perl = TRUE, useBytes = TRUE)]] <- TRUE
+    done[changed[grepl(clean_host_re, host[changed], perl = TRUE, useBytes = TRUE)]] <- TRUE
   }
   # (A string with no host has none to read.)
   if (anyNA(host)) done[is.na(host)] <- TRUE
@@ -153,7 +124,7 @@ read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
 # Steps 5 to 7 for hosts `x` (UTF-8, percent-decoded; NA allowed; `wide`:
 # which are not ASCII). Rule keys take them too, so that every key meets
 # the names it is for.
-# `screened`: no name of `x` passes clean_host (read_hosts() has looked).
+# `screened`: no name of `x` passes clean_host_re (read_hosts() has looked).
 # `addresses`, `ascii`: as for hosts(). `wide`: has_non_ascii(x), when
 # known.
 read_names <- function(x, screened = FALSE, addresses = TRUE, wide = has_non_ascii(x),
@@ -175,7 +146,7 @@ read_names <- function(x, screened = FALSE, addresses = TRUE, wide = has_non_asc
     rest <- if (screened) {
       seq_along(y)
     } else {
-      grep(clean_host, y, perl = TRUE, useBytes = TRUE, invert = TRUE)
+      grep(clean_host_re, y, perl = TRUE, useBytes = TRUE, invert = TRUE)
     }
     # Dotted-decimal IPv4 addresses, the commonest kind in logs, are told
     # apart before the other checks.
@@ -191,7 +162,7 @@ read_names <- function(x, screened = FALSE, addresses = TRUE, wide = has_non_asc
       z <- y[rest]
       dot <- which(endsWith(z, "."))
       if (length(dot)) z[dot] <- substr(z[dot], 1L, nchar(z[dot]) - 1L)
-      z[!grepl(valid_host, z, perl = TRUE, useBytes = TRUE)] <- NA_character_
+      z[!grepl(valid_host_re, z, perl = TRUE, useBytes = TRUE)] <- NA_character_
       # An all-ASCII name is not checked further, as the URL Standard
       # reads it, and meets the rules' ASCII forms as it is.
       number[a[rest]] <- host_ends_in_number(z) %in% TRUE
@@ -241,7 +212,7 @@ unicode_form <- function(x) {
   labels <- strsplit(x, ".", fixed = TRUE)
   flat <- unlist(labels, use.names = FALSE)
   owner <- run_of(lengths(labels))
-  distinct <- unique(flat[startsWith(flat, "xn--")])
+  distinct <- unique(flat[is_ace(flat)])
   if (!length(distinct)) return(x)
   # A label alone, with the bidi rule within it.
   decoded <- ace_label_form(distinct)
@@ -267,7 +238,7 @@ map_names <- function(x) {
 
 # The matching form of keys already mapped.
 match_form <- function(x) {
-  ace <- which(grepl(ace_label, x, perl = TRUE, useBytes = TRUE) & !has_non_ascii(x))
+  ace <- which(grepl(ace_label_re, x, perl = TRUE, useBytes = TRUE) & !has_non_ascii(x))
   if (length(ace)) x[ace] <- unicode_form(x[ace])
   wide <- which(has_non_ascii(x))
   if (length(wide)) x[wide] <- uts46_names(x[wide])$key

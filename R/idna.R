@@ -7,26 +7,6 @@
 # Every step runs over the code points of all labels (or names) at once:
 # each is a run of rows in one long vector.
 
-# The grammar of labels that the screens and the steps share, written
-# once: a change to what a label may be is made here. (host.R and url.R
-# still write some of it in their own patterns.)
-
-# The prefix of a label in its ASCII form ("ACE" label).
-ace_prefix <- "xn--"
-# Where a name holds such a label, as a pattern over whole names.
-ace_label_re <- paste0("(?:\\A|\\.)", ace_prefix)
-# A label the URL Standard reads as a number, which makes a last label an
-# IPv4 address or no host: decimal digits, or "0x" and hex digits (which
-# may be absent).
-number_label_re <- "(?:[0-9]++|0[xX][0-9a-fA-F]*+)"
-# What a clean ASCII label holds, as the inside of a class: lower-case
-# letters, digits, "-" and "_" (which browsers accept).
-clean_label_chars <- "a-z0-9_\\-"
-
-# Whether labels start with the ACE prefix, and what follows it.
-is_ace <- function(labels) startsWith(labels, ace_prefix)
-ace_body <- function(labels) substring(labels, nchar(ace_prefix) + 1L)
-
 # What the steps need to know of each code point, as one integer: its
 # status in the mapping table (the low three bits, as `status_code`), the
 # character classes (a bit each, from `uts46_bit()`), and whether ICU's

@@ -36,18 +36,18 @@ plain_url <- local({
   label <- paste0("[^.A-Z", host_forbidden, "]++")
   end <- "(?![^:/\\\\?#])"
   paste0("\\A", url_prefix,
-         "((?:(?!xn--)", label, "\\.)*+",
-         "(?!xn--|[0-9]++", end, "|0x[0-9a-f]*+", end, ")", label, ")",
+         "((?:(?!", ace_prefix, ")", label, "\\.)*+",
+         "(?!", ace_prefix, "|", number_label_re, end, ")", label, ")",
          url_suffix, "|\\A[\\s\\S]*+")
 })
 
 # The commonest URL of all, a special scheme, "//" and a host that
-# clean_host would pass, then a port, path, query or fragment or nothing:
+# clean_host_re would pass, then a port, path, query or fragment or nothing:
 # the match is the host (\K drops the scheme), so that no other step need
 # read it.
 clean_url <- local({
   end <- "(?:[/\\\\?#]|\\z)"
-  paste0("\\A(?:https?|wss?|ftp)://\\K", clean_labels(paste0("(?:", end, "|:)")),
+  paste0("\\A(?:https?|wss?|ftp)://\\K", clean_labels_re(paste0("(?:", end, "|:)")),
          "(?=", end, "|", port, end, ")")
 })
 
@@ -72,7 +72,7 @@ sub_text <- function(pattern, x, wide) {
 
 # The hosts of `x` (UTF-8 or ASCII strings, `wide`: which are not ASCII),
 # not yet decoded or mapped: `host`, NA where a string has no host, and
-# `clean`, the rows whose host clean_host would pass.
+# `clean`, the rows whose host clean_host_re would pass.
 url_hosts <- function(x, wide) {
   host <- x
   # (Non-ASCII strings nearly always have a non-ASCII host: the general

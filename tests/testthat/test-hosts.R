@@ -160,7 +160,7 @@ test_that("URL hosts agree with a step-by-step model on random strings", {
                    labelled(vapply(trim_input(x), model, "", USE.NAMES = FALSE)))
   # The hosts the URL step calls clean skip the other steps.
   expect_gt(length(u$clean), 100)
-  expect_true(all(grepl(clean_host, u$host[u$clean], perl = TRUE)))
+  expect_true(all(grepl(clean_host_re, u$host[u$clean], perl = TRUE)))
   # Bracketed hosts are told apart by the IPv6 reader, which the model
   # leaves alone.
   got <- vorn:::hosts(x)$host
@@ -197,7 +197,7 @@ test_that("the clean-name screen passes only names the full steps keep as they a
   parts <- c("a", "b", "f", "x", "n", "-", "_", "0", "1", "9", ".", "..", "xn--", "0x", "A")
   x <- vapply(sample(1:8, 20000, replace = TRUE),
               function(n) paste(sample(parts, n, replace = TRUE), collapse = ""), "")
-  clean <- grepl(vorn:::clean_host, x, perl = TRUE)
+  clean <- grepl(vorn:::clean_host_re, x, perl = TRUE)
   expect_gt(sum(clean), 1000)
   slow <- read_hosts(x[clean])
   expect_identical(slow$host, x[clean])

@@ -189,7 +189,7 @@ test_that("code points taken as ones NFC leaves are, by ICU", {
 
 test_that("names the screen keeps as they are pass the full steps unchanged", {
   # A guard: uts46_kept() restates in patterns and ICU sets (built from
-  # the grammar block of R/idna.R) what the steps decide. A change to what
+  # the grammar block of R/grammar.R) what the steps decide. A change to what
   # a label may hold that one of them misses fails here.
   # Most non-ASCII names skip the steps; none that the steps would change
   # or refuse may: NFC that composes two starters (Hangul jamo, Oriya vowel
