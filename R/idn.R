@@ -101,11 +101,5 @@ decode_names <- function(x) {
 # `form` of the hosts of `x`, each distinct input answered once; `ascii`:
 # as for hosts().
 idn_form <- function(x, form, ascii = FALSE) {
-  keep_names <- names(x)
-  inputs <- distinct_inputs(x)
-  out <- with_breaks_said(inputs, by_chunks(inputs$values, length(x), "Reading host names",
-                                            function(v) form(hosts(v, ascii = ascii))))
-  if (!is.null(inputs$index)) out <- out[inputs$index]
-  names(out) <- keep_names
-  out
+  answer_distinct(x, "Reading host names", function(v) form(hosts(v, ascii = ascii)))
 }

@@ -74,15 +74,9 @@ answer_sites <- function(x, section, matcher, default_rule, answer, spread_rows 
   filter <- section_filter(section)
   check_flag(default_rule, "default_rule")
   handle <- get_matcher_arg(matcher)
-  keep_names <- names(x)
-  inputs <- distinct_inputs(x, arg)
-  out <- with_breaks_said(inputs, by_chunks(
-    inputs$values, length(x), "Reading and matching host names",
-    function(v) answer(host_sites(v, handle, filter, default_rule))))
-  if (!spread_rows) return(list(values = out, index = inputs$index))
-  if (!is.null(inputs$index)) out <- spread(out, inputs$index)
-  if (!is.null(keep_names) && !is.data.frame(out)) names(out) <- keep_names
-  out
+  answer_distinct(x, "Reading and matching host names",
+                  function(v) answer(host_sites(v, handle, filter, default_rule)),
+                  arg = arg, spread_rows = spread_rows)
 }
 
 # The hosts of the distinct inputs `x` with what their sites are made of:
@@ -131,8 +125,8 @@ host_sites <- function(x, handle, filter, default_rule) {
 name_keys <- function(host, recast) {
   key <- host
   key[recast$rows] <- recast$key
-  ace <- which(grepl("xn--", key, fixed = TRUE, useBytes = TRUE))
-  ace <- ace[!has_non_ascii(key[ace]) & grepl(ace_label, key[ace], perl = TRUE, useBytes = TRUE)]
+  ace <- which(grepl(ace_prefix, key, fixed = TRUE, useBytes = TRUE))
+  ace <- ace[!has_non_ascii(key[ace]) & grepl(ace_label_re, key[ace], perl = TRUE, useBytes = TRUE)]
   changed <- integer()
   if (length(ace)) {
     decoded <- unicode_form(key[ace])

@@ -187,12 +187,22 @@ answer_names <- function(x, section, matcher, default_rule, what) {
   filter <- section_filter(section)
   check_flag(default_rule, "default_rule")
   handle <- get_matcher_arg(matcher)
-  # Vector answers keep the input's names, as base R's string functions do.
+  answer_distinct(x, "Reading and matching host names",
+                  function(values) answer_chunk(values, handle, filter, default_rule, what))
+}
+
+# `f` of the distinct inputs of `x` (`arg` names it in errors), each read
+# once, in chunks (by_chunks(), `label` on its progress bar), with one
+# warning for tabs and line breaks (with_breaks_said()), and the answers
+# spread back over `x`. Vector answers keep the input's names, as base R's
+# string functions do. `spread_rows` FALSE: the answers for the distinct
+# inputs (`values`) and their `index` (NULL: one each), for a function of
+# two inputs to pair up.
+answer_distinct <- function(x, label, f, arg = "x", spread_rows = TRUE) {
   keep_names <- names(x)
-  inputs <- distinct_inputs(x)
-  out <- with_breaks_said(inputs, by_chunks(
-    inputs$values, length(x), "Reading and matching host names",
-    function(values) answer_chunk(values, handle, filter, default_rule, what)))
+  inputs <- distinct_inputs(x, arg)
+  out <- with_breaks_said(inputs, by_chunks(inputs$values, length(x), label, f))
+  if (!spread_rows) return(list(values = out, index = inputs$index))
   if (!is.null(inputs$index)) out <- spread(out, inputs$index)
   if (!is.null(keep_names) && !is.data.frame(out)) names(out) <- keep_names
   out
