@@ -412,7 +412,7 @@ label_starts <- function(x) {
   owner <- run_of(n)
   # (A running sum over all names, in doubles: it may pass 2^31.)
   end <- cumsum(size + 1)
-  before <- cumsum(n) - n
+  before <- run_start(n) - 1L
   # Each name's offset into the running sum: where its first label begins.
   offset <- c(0, end)[before + 1L]
   list(start = as.integer(end - size - offset[owner]), owner = owner, before = before)
