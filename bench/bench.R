@@ -61,7 +61,7 @@ handle_one <- vorn:::matcher_handle(psl_matcher(psl_rules(text = "no-name-ends-h
 cut_at <- vorn:::native_match(handle, x, 2L)$rd_start
 cut_rows <- which(cut_at > 1L)
 r_least <- function() {
-  grep(vorn:::clean_host, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
+  grep(vorn:::clean_host_re, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
   vorn:::native_match(handle, x, 2L)
   substr(x[cut_rows], cut_at[cut_rows], .Machine$integer.max)
 }
