@@ -216,11 +216,15 @@ read_list_bytes <- function(file, source, max_bytes) {
   if (summary(con)$text == "text") {
     return(read_text_lines(con, source, max_bytes))
   }
-  head <- readBin(con, "raw", n = 6L)
-  type <- compression_of(head)
+  head <- readBin(con, "raw", n = 10L)
+  type <- compression(head)
+  if (identical(type, "zstd")) {
+    abort(sprintf("List '%s' is zstd compressed, which vorn can't read: decompress it first.",
+                  source), "vorn_error_list")
+  }
   # A regular file is decompressed where it is; anything read once (a pipe,
   # a FIFO, a connection) is copied first, compressed, as the tool reads it.
-  if (is.null(type)) return(c(head, read_chunks(con, max_bytes - length(head), source)))
+  if (is.na(type)) return(c(head, read_chunks(con, max_bytes - length(head), source)))
   if (!inherits(file, "connection") && isTRUE(size > 0)) {
     return(decompress_file(path, type, source, max_bytes))
   }
@@ -228,20 +232,6 @@ read_list_bytes <- function(file, source, max_bytes) {
   on.exit(unlink(copy), add = TRUE)
   write_all(c(head, read_chunks(con, max_bytes - length(head), source)), copy)
   decompress_file(copy, type, source, max_bytes)
-}
-
-compression_of <- function(head) {
-  magic <- function(hex) {
-    m <- as.raw(strtoi(hex, 16L))
-    length(head) >= length(m) && identical(head[seq_along(m)], m)
-  }
-  if (magic(c("1f", "8b"))) {
-    "gzip"
-  } else if (magic(c("42", "5a", "68"))) {
-    "bzip2"
-  } else if (magic(c("fd", "37", "7a", "58", "5a", "00"))) {
-    "xz"
-  }
 }
 
 # Bytes of `con` until it ends, in blocks; more than `max_bytes` is an error.
@@ -283,10 +273,8 @@ format_bytes <- function(n) {
 }
 
 # The decompressed bytes of the file at `path`, by the system's gzip, bzip2
-# or xz, which read every member or stream of a file and fail on one that
-# is cut short or corrupt, where R's own connections stop silently. The
-# file name reaches the tool through the environment, so that the shell
-# never reads it. At most `max_bytes` are read: a bomb is refused early.
+# or xz (R/decompress.R). At most `max_bytes` are read: a bomb is refused
+# early.
 decompress_file <- function(path, type, source, max_bytes) {
   broken <- function(detail) {
     abort(sprintf("List '%s' is not a complete %s file%s.", source, type,
@@ -302,13 +290,7 @@ decompress_file <- function(path, type, source, max_bytes) {
   }
   err <- tempfile("vorn-err-")
   on.exit(unlink(err))
-  old <- Sys.getenv(c("VORN_LIST_FILE", "VORN_LIST_ERR"), unset = NA)
-  Sys.setenv(VORN_LIST_FILE = path, VORN_LIST_ERR = err)
-  con <- tryCatch(
-    pipe(sprintf('exec %s -dc -- "$VORN_LIST_FILE" 2>"$VORN_LIST_ERR"', tool), "rb"),
-    finally = for (v in names(old)) {
-      if (is.na(old[[v]])) Sys.unsetenv(v) else do.call(Sys.setenv, as.list(old[v]))
-    })
+  con <- decompressor(tool, path, err)
   reading <- TRUE
   on.exit(if (reading) close(con), add = TRUE)
   bytes <- read_chunks(con, max_bytes, source)
@@ -316,13 +298,9 @@ decompress_file <- function(path, type, source, max_bytes) {
   status <- close(con)
   if (!identical(as.integer(status), 0L)) {
     # The tool's first word on it, without its name and the file's.
-    said <- if (file.exists(err)) readLines(err, warn = FALSE)
-    said <- trimws(said[nzchar(trimws(said))])[1]
-    for (lead in paste0(tool, ": ", c(paste0(path, ": "), ""))) {
-      if (isTRUE(startsWith(said, lead))) said <- substring(said, nchar(lead) + 1L)
-    }
-    said <- sub("[;.]$", "", said)
-    broken(if (is.na(said)) sprintf("%s exited with status %d", tool, status %/% 256L) else said)
+    said <- tool_said(err, path)
+    said <- sub("[;.]$", "", sub(paste0("^", tool, ": "), "", said))
+    broken(if (is.na(said)) sprintf("%s exited with status %d", tool, exit_code(status)) else said)
   }
   bytes
 }

@@ -1,30 +1,7 @@
-# Byte streams from files and standard input, decompressed as they are read.
-# Compressed input goes through the system's own gzip, bzip2 or xz, whose
-# exit status tells a whole stream from a cut or corrupt one: gzfile() stops
-# quietly where a stream is cut, and memDecompress() needs the whole body.
+# Byte streams from files and standard input, decompressed as they are read
+# (R/decompress.R): memDecompress() would need the whole body.
 
 stream_block <- 1048576L
-
-# The compression that the first bytes show, or NA. bzip2 is told by its
-# block or end-of-stream mark too, since "BZh9" may begin a line of text.
-compression <- function(bytes) {
-  starts <- function(...) {
-    sig <- as.raw(c(...))
-    length(bytes) >= length(sig) && all(bytes[seq_along(sig)] == sig)
-  }
-  if (starts(0x1f, 0x8b)) return("gzip")
-  if (starts(0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00)) return("xz")
-  if (starts(0x28, 0xb5, 0x2f, 0xfd)) return("zstd")
-  if (length(bytes) >= 10L && starts(0x42, 0x5a, 0x68) &&
-      bytes[4] %in% charToRaw("123456789")) {
-    mark <- bytes[5:10]
-    if (all(mark == as.raw(c(0x31, 0x41, 0x59, 0x26, 0x53, 0x59))) ||
-        all(mark == as.raw(c(0x17, 0x72, 0x45, 0x38, 0x50, 0x90)))) {
-      return("bzip2")
-    }
-  }
-  NA_character_
-}
 
 # Standard input, read by a child so that no byte of it is consumed before
 # its compression is known: R's own reads of fd 0 go through a buffer. The
@@ -77,24 +54,15 @@ open_stream <- function(file, label) {
     stop_stream(sprintf("%s is %s-compressed, and reading it needs the %s program, not found on the PATH",
                         label, kind, kind))
   }
-  # The name reaches the decompressor as its argument, through the
-  # environment: never spelt into a shell command line.
-  child_stream(sprintf("exec %s -dc -- \"$VORN_STREAM_FILE\"", kind), label, kind, path = path)
+  err <- tempfile("vorn-stream-")
+  list(con = decompressor(kind, path, err), first = raw(), label = label, err = err,
+       kind = kind, path = path)
 }
 
 child_stream <- function(command, label, kind, path = "", script = "") {
   err <- tempfile("vorn-stream-")
-  old <- Sys.getenv(c("VORN_STREAM_FILE", "VORN_STREAM_SCRIPT"), unset = NA)
-  on.exit(restore_env(old))
-  Sys.setenv(VORN_STREAM_FILE = path, VORN_STREAM_SCRIPT = script)
-  con <- pipe(sprintf("%s 2> \"%s\"", command, err), "rb")
+  con <- child_pipe(command, err, path = path, script = script)
   list(con = con, first = raw(), label = label, err = err, kind = kind, path = path)
-}
-
-restore_env <- function(old) {
-  for (name in names(old)) {
-    if (is.na(old[[name]])) Sys.unsetenv(name) else do.call(Sys.setenv, as.list(old[name]))
-  }
 }
 
 # Closes a stream. A child's failure is an error naming the input, unless
@@ -103,10 +71,10 @@ restore_env <- function(old) {
 close_stream <- function(s, early = FALSE) {
   status <- tryCatch(suppressWarnings(close(s$con)), error = function(e) NA_integer_)
   if (is.null(s$err)) return(invisible())
-  msg <- if (file.exists(s$err)) readLines(s$err, warn = FALSE) else character()
+  said <- tool_said(s$err, s$path)
   unlink(s$err)
   if (early || is.null(status) || identical(as.integer(status), 0L)) return(invisible())
-  code <- if (is.na(status)) NA_integer_ else status %/% 256L
+  code <- if (is.na(status)) NA_integer_ else exit_code(status)
   signal <- if (is.na(status)) 0L else if (status %% 256L) status %% 128L else
     if (code > 128L) code - 128L else 0L
   if (signal %in% c(1L, 2L, 15L)) stop_signalled(signal)
@@ -114,22 +82,19 @@ close_stream <- function(s, early = FALSE) {
     stop_stream(sprintf("%s is zstd-compressed, which vorn can't read: decompress it first (zstd -dc | vorn)",
                         s$label))
   }
-  msg <- msg[nzchar(trimws(msg))]
-  if (identical(code, 5L) && is.na(s$kind) && length(msg)) {
+  if (identical(code, 5L) && is.na(s$kind) && !is.na(said)) {
     stop_stream(sprintf("%s is %s-compressed, and reading it needs the %s program, not found on the PATH",
-                        s$label, msg[1], msg[1]))
+                        s$label, said, said))
   }
-  if (length(msg)) {
-    # "gzip: /path/cut.gz: unexpected end of file": the label names the file.
-    msg <- trimws(msg[1])
-    if (nzchar(s$path)) msg <- sub(paste0(s$path, ": "), "", msg, fixed = TRUE)
-    msg <- sub("^([a-z0-9]+): stdin: ", "\\1: ", msg)
-    msg <- sub(";$", "", msg)
+  if (!is.na(said)) {
+    # "gzip: stdin: unexpected end of file": the label names the input.
+    said <- sub("^([a-z0-9]+): stdin: ", "\\1: ", said)
+    said <- sub(";$", "", said)
   } else {
-    msg <- sprintf("the decompressor exited with status %s", code)
+    said <- sprintf("the decompressor exited with status %s", code)
   }
   what <- if (is.na(s$kind)) "compressed stream" else paste(s$kind, "stream")
-  stop_stream(sprintf("%s is not a whole %s (%s): it is cut or corrupt", s$label, what, msg))
+  stop_stream(sprintf("%s is not a whole %s (%s): it is cut or corrupt", s$label, what, said))
 }
 
 # A child stopped by SIGHUP, SIGINT or SIGTERM: the signal reached our

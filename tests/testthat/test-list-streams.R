@@ -176,3 +176,14 @@ test_that("`vorn --list` reads lists as psl_rules() does: whole, or exit 1", {
                  fixed = TRUE, label = type)
   }
 })
+
+test_that("a list that merely starts like bzip2 is text; a zstd list is refused", {
+  # The same first-bytes test as the command line's input.
+  text <- tempfile()
+  writeLines(c("BZh9com", "co.uk"), text)
+  expect_identical(psl_rules(text)$rule, c("BZh9com", "co.uk"))
+  zstd <- tempfile()
+  writeBin(as.raw(c(0x28, 0xb5, 0x2f, 0xfd, 0x24, 0x0c, 0x61, 0x00, 0x01, 0x02)), zstd)
+  expect_error(psl_rules(zstd), paste0("List '", zstd, "' is zstd compressed"), fixed = TRUE,
+               class = "vorn_error_list")
+})
