@@ -114,6 +114,8 @@ check_keys <- function(key) {
   folded
 }
 
+# Why a key of a rules table can never match. A rule read from a list is
+# explained by rule_problem() (R/rules.R) instead, in the list's syntax.
 key_problem <- function(key) {
   if (!nzchar(key)) return("it is empty")
   if (grepl("*", key, fixed = TRUE)) {

@@ -512,7 +512,9 @@ section_of_lines <- function(lines, comment, outside = "icann") {
   c(outside, "icann", "private")[c(1L, code)[findInterval(seq_along(lines), at) + 1L]]
 }
 
-# Why one invalid rule is invalid.
+# Why one invalid rule is invalid, in the words of the list's own syntax
+# ('!', '*.'). key_problem() (R/matcher.R) answers a different question:
+# why a key of a rules table made by hand can never match, after folding.
 rule_problem <- function(rule) {
   key <- sub("^(!|\\*\\.)", "", rule)
   if (startsWith(rule, "!") && !nzchar(key)) return("'!' with nothing after it")
