@@ -179,7 +179,7 @@ ipv6_host <- function(x) {
                     sprintf("%x:%x", n[1L, ] * 256L + n[2L, ], n[3L, ] * 256L + n[4L, ]))
   }
   # Leading zeros go. A pattern that starts with a lookbehind rather than
-  # "(?:\\A|:)" scans twice as fast.
+  # "(?:\\A|:)" scans faster (bench/README.md, method notes).
   lead <- which(grepl("(?<![0-9a-f])0[0-9a-f]", s, perl = TRUE, useBytes = TRUE))
   if (length(lead)) s[lead] <- gsub("(?<![0-9a-f])0+(?=[0-9a-f])", "", s[lead], perl = TRUE)
   # "::" becomes the zero pieces it stands for. With a zero piece put
