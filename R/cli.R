@@ -211,42 +211,19 @@ cli_parse_args <- function(args) {
       opts$files <- c(opts$files, arg)
       next
     }
-    value <- NULL
-    if (startsWith(arg, "--")) {
-      eq <- regexpr("=", arg, fixed = TRUE)
-      name <- if (eq > 0) substr(arg, 1L, eq - 1L) else arg
-      if (eq > 0) value <- substring(arg, eq + 1L)
-    } else {
-      name <- substr(arg, 1L, 2L)
-      if (nchar(arg) > 2L) value <- substring(arg, 3L)
-    }
-    key <- switch(name,
-      "-c" = , "--columns" = "columns",
-      "-s" = , "--section" = "section",
-      "-l" = , "--list" = "list",
-      "-n" = , "--chunk" = "chunk",
-      "--no-header" = "no-header",
-      "-k" = , "--known-only" = "known-only",
-      "-h" = , "--help" = "help",
-      "--version" = "version",
-      NA_character_
-    )
-    if (is.na(key)) cli_usage_error(sprintf("unknown option '%s'", arg))
-    if (key %in% c("no-header", "known-only", "help", "version")) {
-      if (!is.null(value)) cli_usage_error(sprintf("option '%s' takes no value", name))
-      if (key == "no-header") opts$header <- FALSE
-      if (key == "known-only") opts$default_rule <- FALSE
+    opt <- cli_split_option(arg)
+    key <- cli_option_key(opt$name, arg)
+    if (key %in% cli_flags) {
+      if (!is.null(opt$value)) cli_usage_error(sprintf("option '%s' takes no value", opt$name))
+      opts <- cli_set_flag(opts, key)
       # Help wins over whatever follows, as in most tools; --version reads
       # on, for the lists it is to name.
-      if (key == "help") {
-        opts$action <- key
-        return(opts)
-      }
-      if (key == "version") opts$action <- key
+      if (key == "help") return(opts)
       next
     }
+    value <- opt$value
     if (is.null(value)) {
-      if (i > n) cli_usage_error(sprintf("option '%s' needs a value", name))
+      if (i > n) cli_usage_error(sprintf("option '%s' needs a value", opt$name))
       value <- args[i]
       i <- i + 1L
     }
@@ -258,6 +235,45 @@ cli_parse_args <- function(args) {
     )
   }
   if (!length(opts$files)) opts$files <- "-"
+  opts
+}
+
+# An option's name and its value when given in the same argument
+# ("--columns=a,b", "-ca,b"), else NULL.
+cli_split_option <- function(arg) {
+  if (startsWith(arg, "--")) {
+    eq <- regexpr("=", arg, fixed = TRUE)
+    if (eq > 0) return(list(name = substr(arg, 1L, eq - 1L), value = substring(arg, eq + 1L)))
+    return(list(name = arg, value = NULL))
+  }
+  list(name = substr(arg, 1L, 2L), value = if (nchar(arg) > 2L) substring(arg, 3L))
+}
+
+cli_option_key <- function(name, arg) {
+  key <- switch(name,
+    "-c" = , "--columns" = "columns",
+    "-s" = , "--section" = "section",
+    "-l" = , "--list" = "list",
+    "-n" = , "--chunk" = "chunk",
+    "--no-header" = "no-header",
+    "-k" = , "--known-only" = "known-only",
+    "-h" = , "--help" = "help",
+    "--version" = "version",
+    NA_character_
+  )
+  if (is.na(key)) cli_usage_error(sprintf("unknown option '%s'", arg))
+  key
+}
+
+# Options that take no value.
+cli_flags <- c("no-header", "known-only", "help", "version")
+
+cli_set_flag <- function(opts, key) {
+  switch(key,
+    "no-header" = opts$header <- FALSE,
+    "known-only" = opts$default_rule <- FALSE,
+    opts$action <- key
+  )
   opts
 }
 
