@@ -151,6 +151,19 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
   on.exit(unlink(c(got, final)), add = TRUE)
   fetch_list(url, got, dest, refuse)
 
+  list <- read_download(got, url, refuse)
+  old <- replaced_rules(dest)
+  n_old <- count_rules(old)
+  if (!force) check_download_size(list$lines, list$comment, n_old, refuse)
+  rules <- tryCatch(parse_rules(list$lines, source = url, date = NA_character_),
+                    vorn_error = function(e) refuse(conditionMessage(e)))
+  if (!force) check_download_shrink(rules, n_old, attr(old, "source"), refuse)
+  install_download(list, url, dest, final, refuse)
+}
+
+# The downloaded list's text and lines, once it is known whole; the file
+# `got` is removed.
+read_download <- function(got, url, refuse) {
   text <- tryCatch(read_list_text(got, url, download_max_bytes),
                    vorn_error = function(e) refuse(conditionMessage(e)))
   unlink(got)
@@ -159,34 +172,38 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
   comment <- startsWith(lines, "//")
   problem <- whole_list_problem(lines[comment])
   if (!is.null(problem)) refuse(paste0(problem, ": not a whole Public Suffix List"))
-  old <- replaced_rules(dest)
-  n_old <- count_rules(old)
-  if (!force) {
-    # Counted before the list is parsed, which a runaway list would make slow.
-    n_lines <- length(unique(lines[!comment & nzchar(lines)]))
-    most <- max_rules_factor * max(n_old, length(bundled_psl$key))
-    if (n_lines > most) {
-      refuse(sprintf(paste0("it holds %d rules, more than %d times the %d of the larger of ",
-                            "the list it would replace and the bundled one; `force = TRUE` ",
-                            "installs it anyway"), n_lines, max_rules_factor,
-                     most / max_rules_factor))
-    }
+  list(text = text, lines = lines, comment = comment)
+}
+
+# Counted before the list is parsed, which a runaway list would make slow.
+check_download_size <- function(lines, comment, n_old, refuse) {
+  n_lines <- length(unique(lines[!comment & nzchar(lines)]))
+  most <- max_rules_factor * max(n_old, length(bundled_psl$key))
+  if (n_lines > most) {
+    refuse(sprintf(paste0("it holds %d rules, more than %d times the %d of the larger of ",
+                          "the list it would replace and the bundled one; `force = TRUE` ",
+                          "installs it anyway"), n_lines, max_rules_factor,
+                   most / max_rules_factor))
   }
-  rules <- tryCatch(parse_rules(lines, source = url, date = NA_character_),
-                    vorn_error = function(e) refuse(conditionMessage(e)))
-  if (!force) {
-    # Rules given twice count once: a list that repeats its rules would
-    # otherwise raise the bar for the next one.
-    n_new <- count_rules(rules)
-    if (n_new < 0.9 * n_old) {
-      refuse(sprintf(paste0("it holds %d rules, under 90%% of the %d of the list it ",
-                            "would replace ('%s'); `force = TRUE` installs it anyway"),
-                     n_new, n_old, attr(old, "source")))
-    }
+}
+
+# Rules given twice count once: a list that repeats its rules would
+# otherwise raise the bar for the next one.
+check_download_shrink <- function(rules, n_old, old_source, refuse) {
+  n_new <- count_rules(rules)
+  if (n_new < 0.9 * n_old) {
+    refuse(sprintf(paste0("it holds %d rules, under 90%% of the %d of the list it ",
+                          "would replace ('%s'); `force = TRUE` installs it anyway"),
+                   n_new, n_old, old_source))
   }
+}
+
+# Writes the list, with the record of where and when it came from, to
+# `final` beside `dest`, and renames it into place.
+install_download <- function(list, url, dest, final, refuse) {
   # Never the day of the download, nor the file's time: either would make
   # any download look newest.
-  version <- list_version(lines)
+  version <- list_version(list$lines)
   if (!is.null(version$problem)) warn_version(version$problem, url)
   date <- version$date
   # Only the cache copy competes to be the default.
@@ -199,7 +216,7 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
   # both, so that no reader ever sees the one without the other.
   record <- download_record(url, format(Sys.time(), "%Y-%m-%d %H:%M:%S UTC", tz = "UTC"),
                             others %||% NA_character_)
-  written <- write_all(charToRaw(paste0(record, text)), final)
+  written <- write_all(charToRaw(paste0(record, list$text)), final)
   if (!is.null(written)) {
     refuse(sprintf("it could not be written in full beside '%s' (%s)", dest, written))
   }
