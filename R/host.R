@@ -300,8 +300,8 @@ native_is_ascii <- function() {
 
 # For ASCII strings. chartr() works in wide characters in a multibyte
 # locale, where ICU's lower-casing (whose "en" rules no locale changes) is
-# half again as fast, once stringi is loaded: batches of ASCII names never
-# load it.
+# faster once stringi is loaded (bench/README.md): batches of ASCII names
+# never load it.
 lower_ascii <- function(x) {
   if (l10n_info()[["MBCS"]] && isNamespaceLoaded("stringi")) {
     stringi::stri_trans_tolower(x, "en")

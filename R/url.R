@@ -102,8 +102,7 @@ other_url_hosts <- function(x, wide) {
   # Whitespace and controls: trimmed first, then the general pattern. As
   # the URL parser does before it reads anything, leading and trailing C0
   # controls and spaces go, and tabs and line breaks anywhere. A class
-  # alone finds the few candidates: it scans ten times as fast as a
-  # pattern.
+  # alone finds the few candidates, faster than a pattern (bench/README.md).
   ws <- grepl("[\\x00-\\x20]", x, perl = TRUE, useBytes = TRUE)
   # Most others are URLs around a plain host: one pass cuts those hosts out
   # and gives "" for the rest.
