@@ -511,10 +511,11 @@ cli_version <- function(opts) {
 # whole run, with the first of them, not once per chunk.
 cli_main <- function(args) {
   say <- function(...) cat("vorn: ", ..., "\n", sep = "", file = stderr())
-  breaks <- list(count = 0, first = NULL, read = NULL)
+  breaks <- list()
   say_breaks <- function() {
-    if (breaks$count > 0) {
-      say("warning: ", breaks_message(breaks$count, breaks$first, breaks$read))
+    if (length(breaks)) {
+      b <- breaks_merged(breaks)
+      say("warning: ", breaks_message(b$count, b$first, b$read))
     }
   }
   run <- function() {
@@ -531,8 +532,7 @@ cli_main <- function(args) {
   status <- tryCatch(
     withCallingHandlers(run(), warning = function(w) {
       if (inherits(w, "vorn_warning_input") && !is.null(w$count)) {
-        if (is.null(breaks$first)) breaks[c("first", "read")] <<- list(w$first, w$read)
-        breaks$count <<- breaks$count + w$count
+        breaks[[length(breaks) + 1L]] <<- w
       } else {
         msg <- conditionMessage(w)
         if (!msg %in% said) say("warning: ", msg)

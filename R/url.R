@@ -191,8 +191,7 @@ with_breaks_said <- function(inputs, expr) {
 }
 
 # The value of `expr`, a function of two inputs read side by side, with
-# the tab warnings of both sides said as one: the rows of both counted, the
-# first of the first side that held one.
+# the tab warnings of both sides said as one (breaks_merged()).
 with_breaks_said_once <- function(expr) {
   said <- list()
   out <- withCallingHandlers(expr, vorn_warning_input = function(w) {
@@ -200,13 +199,17 @@ with_breaks_said_once <- function(expr) {
     invokeRestart("muffleWarning")
   })
   if (length(said)) {
-    count <- sum(vapply(said, function(w) as.numeric(w$count), numeric(1)))
-    if (count == round(count) && count <= .Machine$integer.max) count <- as.integer(count)
-    w <- said[[1L]]
-    warn(breaks_message(count, w$first, w$read), "vorn_warning_input",
-         list(count = count, first = w$first, read = w$read))
+    b <- breaks_merged(said)
+    warn(breaks_message(b$count, b$first, b$read), "vorn_warning_input", b)
   }
   out
+}
+
+# Tab warnings (of the two sides of a call, or of the chunks of a run) as
+# one: the rows of all counted, the first name of the first.
+breaks_merged <- function(said) {
+  list(count = Reduce(`+`, lapply(said, `[[`, "count")),
+       first = said[[1L]]$first, read = said[[1L]]$read)
 }
 
 # The warning's text, which the command-line tool gives once per run too.
