@@ -16,12 +16,7 @@ stopifnot(nzchar(vorn), nzchar(Sys.which("psl")))
 
 if (!file.exists(names_1m)) {
   source("bench/generate_names.R")
-  mix <- c(bare = 0.02, below = 0.60, wildcard = 0.12, exception = 0.03, unlisted = 0.23,
-           unicode = 0)
-  x <- unique(generate_names(1.1e6, list_file, seed = 42, mix = mix, upper = 0))
-  stopifnot(length(x) >= 1e6)
-  writeLines(x[1:1e6], names_1m)
-  rm(x)
+  writeLines(plain_names(1e6, list_file), names_1m)
 }
 
 # Elapsed seconds of `cmd args < input > /dev/null`.

@@ -136,3 +136,14 @@ write_names <- function(x, path) {
   writeLines(enc2utf8(x), con, sep = "\n", useBytes = TRUE)
   invisible(path)
 }
+
+# n distinct lower-case ASCII names from the list's rules (no Unicode, no
+# capitals), as peers that read names alike want them: drawn from a tenth
+# more, duplicates dropped.
+plain_names <- function(n, list_file) {
+  mix <- c(bare = 0.02, below = 0.60, wildcard = 0.12, exception = 0.03, unlisted = 0.23,
+           unicode = 0)
+  x <- unique(generate_names(1.1 * n, list_file, seed = 42, mix = mix, upper = 0))
+  stopifnot(length(x) >= n)
+  x[seq_len(n)]
+}

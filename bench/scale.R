@@ -19,11 +19,8 @@ names_1m <- file.path(build, "scale_names_1m.txt")
 # peers read them all alike.
 if (!file.exists(names_file)) {
   source("bench/generate_names.R")
-  mix <- c(bare = 0.02, below = 0.60, wildcard = 0.12, exception = 0.03, unlisted = 0.23,
-           unicode = 0)
-  x <- unique(generate_names(5.5e6, list_file, seed = 42, mix = mix, upper = 0))
-  stopifnot(length(x) >= 5e6)
-  writeLines(x[1:5e6], names_file)
+  x <- plain_names(5e6, list_file)
+  writeLines(x, names_file)
   writeLines(x[1:1e6], names_1m)
   rm(x)
 }
