@@ -15,8 +15,6 @@ host_forbidden <- " \\x00-\\x1f\\x7f#%/:<>?@\\[\\\\\\]^|"
 ace_prefix <- "xn--"
 # Where a name holds such a label, as a pattern over whole names.
 ace_label_re <- paste0("(?:\\A|\\.)", ace_prefix)
-# The name rules.R reads it by.
-ace_label <- ace_label_re
 
 # A label the URL Standard reads as a number, which makes a last label an
 # IPv4 address or no host: decimal digits, or "0x" and hex digits (which

@@ -419,7 +419,7 @@ fold_rule_keys <- function(key) {
 # of a name. Those of the bundled list are known without decoding; a key
 # that does not decode stays as it is (no host can match it).
 rule_match_keys <- function(key) {
-  ace <- which(grepl(ace_label, key, perl = TRUE, useBytes = TRUE))
+  ace <- which(grepl(ace_label_re, key, perl = TRUE, useBytes = TRUE))
   if (!length(ace)) return(key)
   known <- known_ascii_forms()
   decoded <- names(known)[match(key[ace], known)]
