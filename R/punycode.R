@@ -199,9 +199,7 @@ puny_encode_points <- function(cp, owner, count) {
   new_value <- j == 1 | v != c(-1, v[-length(v)])
   run <- cumsum(new_value)
   below <- (j - 1)[new_value][run]
-  total <- cumsum(as.numeric(v)) - v
-  total <- total - total[j == 1][cumsum(j == 1)]
-  below_sum <- total[new_value][run]
+  below_sum <- run_sum_before(as.numeric(v), j == 1)[new_value][run]
   state <- (v - puny_initial_n) * (b[e_owner] + 1) + below * (v - 1) -
     below_sum + smaller[emit]
   delta <- state - c(0, state[-length(state)])
@@ -256,9 +254,7 @@ puny_dominance <- function(x, group, count, pairs = 8) {
     member <- ranked[sorted]
     block <- block[sorted]
     left <- bitwAnd(at[member], width) == 0L
-    seen <- cumsum(left) - left
-    new <- is_run_start(block)
-    seen <- seen - seen[new][cumsum(new)]
+    seen <- run_sum_before(left, is_run_start(block))
     out[member[!left]] <- out[member[!left]] + seen[!left]
     width <- 2L * width
   }
@@ -508,9 +504,7 @@ puny_reread <- function(stream, rec, runs, done, b) {
 puny_known <- function(read) {
   cut <- read$bad
   cut[read$again] <- TRUE
-  cuts <- cumsum(cut) - cut
-  first <- read$first
-  which(cuts == cuts[first][cumsum(first)])
+  which(run_sum_before(cut, read$first) == 0L)
 }
 
 # Which of the integers that runs read (`rec`, from puny_runs()) make up

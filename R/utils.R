@@ -122,6 +122,13 @@ closest_word <- function(word, choices) {
 # (of a run with none, where its next one would stand).
 run_start <- function(size) cumsum(size) - size + 1L
 
+# For runs that begin where `start` is TRUE (as it is at the first
+# element), the sum of the elements of `x` before each in its run.
+run_sum_before <- function(x, start) {
+  before <- cumsum(x) - x
+  before - before[start][cumsum(start)]
+}
+
 # Whether each element of `group` (runs of equal values) starts its run.
 is_run_start <- function(group) {
   len <- length(group)
