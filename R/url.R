@@ -63,22 +63,22 @@ url_pattern <- local({
          url_suffix, "|\\A[\\s\\S]*+")
 })
 
-# sub() with replacement "\\1" over UTF-8 or ASCII strings (`wide`: which
-# are not ASCII). Byte-wise when all are ASCII; otherwise in characters,
-# the only way R marks the results UTF-8 (and as fast here).
-sub_text <- function(pattern, x, wide) {
-  sub(pattern, "\\1", x, perl = TRUE, useBytes = !any(wide))
+# sub() with replacement "\\1" over UTF-8 or ASCII strings (`is_non_ascii`:
+# which are not ASCII). Byte-wise when all are ASCII; otherwise in
+# characters, the only way R marks the results UTF-8 (and as fast here).
+sub_text <- function(pattern, x, is_non_ascii) {
+  sub(pattern, "\\1", x, perl = TRUE, useBytes = !any(is_non_ascii))
 }
 
-# The hosts of `x` (UTF-8 or ASCII strings, `wide`: which are not ASCII),
-# not yet decoded or mapped: `host`, NA where a string has no host, and
-# `clean`, the rows whose host clean_host_re would pass.
-url_hosts <- function(x, wide) {
+# The hosts of `x` (UTF-8 or ASCII strings, `is_non_ascii`: which are not
+# ASCII), not yet decoded or mapped: `host`, NA where a string has no host,
+# and `clean`, the rows whose host clean_host_re would pass.
+url_hosts <- function(x, is_non_ascii) {
   host <- x
   # (Non-ASCII strings nearly always have a non-ASCII host: the general
   # steps find the few clean ones among them.)
-  some <- any(wide)
-  ascii <- if (some) which(!wide) else seq_along(x)
+  some <- any(is_non_ascii)
+  ascii <- if (some) which(!is_non_ascii) else seq_along(x)
   at <- regexpr(clean_url, if (some) x[ascii] else x, perl = TRUE, useBytes = TRUE)
   hit <- which(at > 0L)
   clean <- ascii[hit]
@@ -87,13 +87,13 @@ url_hosts <- function(x, wide) {
     host[clean] <- substr(x[clean], first, first + attr(at, "match.length")[hit] - 1L)
   }
   rest <- ascii[at < 0L]
-  if (some) rest <- c(rest, which(wide))
-  if (length(rest)) host[rest] <- other_url_hosts(x[rest], wide[rest])
+  if (some) rest <- c(rest, which(is_non_ascii))
+  if (length(rest)) host[rest] <- other_url_hosts(x[rest], is_non_ascii[rest])
   list(host = host, clean = clean)
 }
 
 # url_hosts() for the strings that are not a clean URL.
-other_url_hosts <- function(x, wide) {
+other_url_hosts <- function(x, is_non_ascii) {
   host <- x
   # A bare IPv6 literal is its own host.
   bare <- startsWith(x, "[") & endsWith(x, "]")
@@ -107,7 +107,7 @@ other_url_hosts <- function(x, wide) {
   # Most others are URLs around a plain host: one pass cuts those hosts out
   # and gives "" for the rest.
   plain <- which(!bare & !ws)
-  if (length(plain)) host[plain] <- sub_text(plain_url, x[plain], wide[plain])
+  if (length(plain)) host[plain] <- sub_text(plain_url, x[plain], is_non_ascii[plain])
   other <- which(!bare & (ws | !nzchar(host)))
   if (length(other)) {
     y <- x[other]
@@ -122,7 +122,7 @@ other_url_hosts <- function(x, wide) {
     }
     # A string with no delimiter is a host already.
     cut <- which(grepl(paste0("[", url_delimiters, "]"), y, perl = TRUE, useBytes = TRUE))
-    if (length(cut)) y[cut] <- sub_text(url_pattern, y[cut], wide[other[cut]])
+    if (length(cut)) y[cut] <- sub_text(url_pattern, y[cut], is_non_ascii[other[cut]])
     y[!nzchar(y)] <- NA_character_
     host[other] <- y
   }

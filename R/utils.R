@@ -82,29 +82,29 @@ new_data_frame <- function(columns) {
 }
 
 # Substrings of UTF-8 or ASCII strings by byte positions (`last` NULL: to
-# the end). `wide` holds the positions of the strings that are not plain
+# the end). `non_ascii`: the positions of the strings that are not plain
 # ASCII. Marked as bytes, R's substr() counts bytes.
-substring_bytes <- function(x, first, last = NULL, wide) {
+substring_bytes <- function(x, first, last = NULL, non_ascii) {
   to_end <- is.null(last)
-  if (length(wide)) {
+  if (length(non_ascii)) {
     # Up to the first non-ASCII byte, characters are bytes: only strings
     # with one before the cut need marking (each mark makes a new string).
-    lead <- regexpr(non_ascii_byte, x[wide], perl = TRUE, useBytes = TRUE)
-    at <- function(v) if (length(v) == 1L) v else v[wide]
+    lead <- regexpr(non_ascii_byte, x[non_ascii], perl = TRUE, useBytes = TRUE)
+    at <- function(v) if (length(v) == 1L) v else v[non_ascii]
     cut <- if (to_end) at(first) - 1L else at(last)
-    wide <- wide[lead <= cut]
+    non_ascii <- non_ascii[lead <= cut]
   }
-  if (length(wide)) {
-    y <- x[wide]
+  if (length(non_ascii)) {
+    y <- x[non_ascii]
     Encoding(y) <- "bytes"
-    x[wide] <- y
+    x[non_ascii] <- y
   }
   # substr(), not substring(): it recycles without copying its arguments.
   out <- substr(x, first, if (to_end) .Machine$integer.max else last)
-  if (length(wide)) {
-    y <- out[wide]
+  if (length(non_ascii)) {
+    y <- out[non_ascii]
     Encoding(y) <- "UTF-8"
-    out[wide] <- y
+    out[non_ascii] <- y
   }
   out
 }
