@@ -126,7 +126,7 @@ psl_download <- function(url = "https://publicsuffix.org/list/public_suffix_list
   for (arg in c("url", "dest")) {
     value <- get(arg)
     if (!is.character(value) || length(value) != 1 || is.na(value) || !nzchar(value)) {
-      abort(sprintf("`%s` must be a single string, not %s.", arg, describe(value)))
+      abort(sprintf("`%s` must be a single string, not %s.", arg, describe(value, show = TRUE)))
     }
   }
   # The URL is recorded in a line of the list.
@@ -563,7 +563,7 @@ copy_name <- function(file) {
 check_psl_file_option <- function(opt) {
   if (!is.character(opt) || length(opt) != 1 || is.na(opt) || !nzchar(opt)) {
     abort(sprintf("Option `vorn.psl_file` must be the path of a list file, not %s.",
-                  describe(opt)))
+                  describe(opt, show = TRUE)))
   }
   problem <- if (!file.exists(opt)) {
     "does not exist"

@@ -67,14 +67,14 @@ check_rules <- function(rules) {
   section <- as.character(rules$section)
   bad <- is.na(section) | !section %in% c("icann", "private")
   if (any(bad)) {
-    abort(sprintf("`rules$section` must be \"icann\" or \"private\"; row %d holds '%s'.",
-                  which(bad)[1], section[which(bad)[1]]))
+    abort(sprintf("`rules$section` must be \"icann\" or \"private\"; row %d holds %s.",
+                  which(bad)[1], describe(section[which(bad)[1]], show = TRUE)))
   }
   kind <- as.character(rules$kind)
   bad <- is.na(kind) | !kind %in% c("normal", "wildcard", "exception")
   if (any(bad)) {
-    abort(sprintf("`rules$kind` must be \"normal\", \"wildcard\" or \"exception\"; row %d holds '%s'.",
-                  which(bad)[1], kind[which(bad)[1]]))
+    abort(sprintf("`rules$kind` must be \"normal\", \"wildcard\" or \"exception\"; row %d holds %s.",
+                  which(bad)[1], describe(kind[which(bad)[1]], show = TRUE)))
   }
   key <- check_keys(rules$key)
   # Rules of a data frame made by hand come from the list its attributes

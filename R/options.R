@@ -29,7 +29,7 @@ opt_chunk_size <- function() {
     (is.infinite(size) || size == floor(size))
   if (!ok) {
     abort(sprintf("Option `vorn.chunk_size` must be a whole number of at least 1, or Inf, not %s.",
-                  describe_value(size)))
+                  describe(size, show = TRUE)))
   }
   size
 }
@@ -38,16 +38,8 @@ opt_progress <- function() {
   progress <- getOption("vorn.progress", interactive())
   if (!is.logical(progress) || length(progress) != 1 || is.na(progress)) {
     abort(sprintf("Option `vorn.progress` must be TRUE or FALSE, not %s.",
-                  describe_value(progress)))
+                  describe(progress, show = TRUE)))
   }
   progress
 }
 
-# A single value shown as itself; anything else described.
-describe_value <- function(x) {
-  if (is.atomic(x) && length(x) == 1 && !is.null(x)) {
-    if (is.character(x) && !is.na(x)) sprintf("\"%s\"", x) else format(x)
-  } else {
-    describe(x)
-  }
-}

@@ -70,11 +70,7 @@ psl_rules <- function(file = NULL, text = NULL, section = "icann") {
   if (!is.character(section) || length(section) != 1 || !section %in% c("icann", "private")) {
     abort(sprintf(paste0("`section` must be \"icann\" or \"private\" (the section of ",
                          "rules outside the section markers), not %s."),
-                  if (is.character(section) && length(section) == 1) {
-                    if (is.na(section)) "NA" else sprintf("\"%s\"", section)
-                  } else {
-                    describe(section)
-                  }))
+                  describe(section, show = TRUE)))
   }
   if (!is.null(text)) {
     if (!is.character(text)) {
@@ -155,7 +151,7 @@ connection_file <- function(con) {
 check_list_file <- function(file) {
   if (!is.character(file) || length(file) != 1 || is.na(file)) {
     abort(sprintf("`file` must be a single file path or a connection, not %s.",
-                  describe(file)))
+                  describe(file, show = TRUE)))
   }
   if (!file.exists(file)) {
     abort(sprintf("List file '%s' does not exist.", file), "vorn_error_list")

@@ -359,10 +359,10 @@ section_filter <- function(section) {
   choices <- c("all", "icann", "private")
   if (identical(section, choices)) return(filter_codes[["all"]])
   if (!is.character(section) || length(section) != 1 || !section %in% choices) {
-    one <- is.character(section) && length(section) == 1
+    typo <- is.character(section) && length(section) == 1 && !is.na(section)
     abort(sprintf("`section` must be one of \"all\", \"icann\" or \"private\", not %s.%s",
-                  if (one) sprintf("\"%s\"", section) else describe(section),
-                  if (one && !is.na(section)) closest_word(section, choices) else ""))
+                  describe(section, show = TRUE),
+                  if (typo) closest_word(section, choices) else ""))
   }
   filter_codes[[section]]
 }

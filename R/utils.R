@@ -38,7 +38,7 @@ warn <- function(message, class = "vorn_warning", data = list()) {
 
 check_flag <- function(x, arg) {
   if (!is.logical(x) || length(x) != 1 || is.na(x)) {
-    abort(sprintf("`%s` must be TRUE or FALSE, not %s.", arg, describe(x)))
+    abort(sprintf("`%s` must be TRUE or FALSE, not %s.", arg, describe(x, show = TRUE)))
   }
 }
 
@@ -63,8 +63,17 @@ member <- function(i, set, n) {
   mask[i]
 }
 
-describe <- function(x) {
+# What a value is, for the "must be ..., not <what>." messages. `show`,
+# for checks of a value's content (a choice, a flag, a single string): a
+# single string, number or flag is shown as itself, so that a typo can be
+# seen. Otherwise its type ("a character value", "a numeric vector of
+# length 2") or class.
+describe <- function(x, show = FALSE) {
   if (is.null(x)) return("NULL")
+  if (show && is.atomic(x) && length(x) == 1 && !is.object(x)) {
+    if (is.na(x)) return("NA")
+    return(if (is.character(x)) encodeString(x, quote = "\"") else as.character(x))
+  }
   cls <- class(x)[1]
   article <- if (grepl("^[aeiou]", cls)) "an" else "a"
   if (is.atomic(x) && length(x) != 1) {

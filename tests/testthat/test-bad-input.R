@@ -117,6 +117,72 @@ test_that("options are checked when used, and errors name them", {
   expect_identical(registrable_domain(names), expected)
 })
 
+test_that("a bad value is shown where its content is checked, its type where the type is", {
+  m <- bundled_matcher()
+  dest <- tempfile()
+  one_of <- "`section` must be one of \"all\", \"icann\" or \"private\", not "
+  outside <- paste("`section` must be \"icann\" or \"private\" (the section of rules outside",
+                   "the section markers), not ")
+  # The argument or option, the call with its bad value, the message expected.
+  cases <- list(
+    list("section", quote(public_suffix("a.com", section = NA_character_, matcher = m)),
+         paste0(one_of, "NA.")),
+    list("section", quote(public_suffix("a.com", section = NA, matcher = m)), paste0(one_of, "NA.")),
+    list("section", quote(public_suffix("a.com", section = 1, matcher = m)), paste0(one_of, "1.")),
+    list("section", quote(public_suffix("a.com", section = factor("all"), matcher = m)),
+         paste0(one_of, "a factor value.")),
+    list("section", quote(public_suffix("a.com", section = "a\"b\n", matcher = m)),
+         paste0(one_of, "\"a\\\"b\\n\".")),
+    list("section", quote(psl_rules(text = "a", section = NA)), paste0(outside, "NA.")),
+    list("section", quote(psl_rules(text = "a", section = 2)), paste0(outside, "2.")),
+    list("section", quote(psl_rules(text = "a", section = "ICANN")), paste0(outside, "\"ICANN\".")),
+    list("default_rule", quote(registrable_domain("a.com", default_rule = NA, matcher = m)),
+         "`default_rule` must be TRUE or FALSE, not NA."),
+    list("default_rule", quote(registrable_domain("a.com", default_rule = "yes", matcher = m)),
+         "`default_rule` must be TRUE or FALSE, not \"yes\"."),
+    list("default_rule", quote(registrable_domain("a.com", default_rule = c(TRUE, NA), matcher = m)),
+         "`default_rule` must be TRUE or FALSE, not a logical vector of length 2."),
+    list("force", quote(psl_download(dest = dest, force = NA)),
+         "`force` must be TRUE or FALSE, not NA."),
+    list("url", quote(psl_download(url = "", dest = dest)), "`url` must be a single string, not \"\"."),
+    list("url", quote(psl_download(url = NA_character_, dest = dest)),
+         "`url` must be a single string, not NA."),
+    list("url", quote(psl_download(url = 1, dest = dest)), "`url` must be a single string, not 1."),
+    list("file", quote(psl_rules(file = NA_character_)),
+         "`file` must be a single file path or a connection, not NA."),
+    list("rules$section", quote(psl_matcher(data.frame(key = "a", kind = "normal", section = "ICANN"))),
+         "`rules$section` must be \"icann\" or \"private\"; row 1 holds \"ICANN\"."),
+    list("rules$kind", quote(psl_matcher(data.frame(key = "a", kind = NA, section = "icann"))),
+         "`rules$kind` must be \"normal\", \"wildcard\" or \"exception\"; row 1 holds NA."),
+    list("text", quote(psl_rules(text = 1)), "`text` must be a character vector, not a numeric value."),
+    list("matcher", quote(public_suffix("a.com", matcher = "default")),
+         "`matcher` must be a vorn_matcher from psl_matcher(), not a character value."),
+    list("vorn.psl_file", list(vorn.psl_file = ""),
+         "Option `vorn.psl_file` must be the path of a list file, not \"\"."),
+    list("vorn.psl_file", list(vorn.psl_file = NA),
+         "Option `vorn.psl_file` must be the path of a list file, not NA."),
+    list("vorn.chunk_size", list(vorn.chunk_size = 1.0000001),
+         "Option `vorn.chunk_size` must be a whole number of at least 1, or Inf, not 1.0000001."),
+    list("vorn.chunk_size", list(vorn.chunk_size = factor("2")),
+         "Option `vorn.chunk_size` must be a whole number of at least 1, or Inf, not a factor value."),
+    list("vorn.progress", list(vorn.progress = "yes"),
+         "Option `vorn.progress` must be TRUE or FALSE, not \"yes\".")
+  )
+  for (case in cases) {
+    err <- if (is.call(case[[2]])) {
+      error_of(eval(case[[2]]))
+    } else {
+      old <- options(case[[2]])
+      e <- error_of(public_suffix("a.com"))
+      options(old)
+      e
+    }
+    expect_true(inherits(err, "vorn_error_input"), label = case[[1]])
+    expect_identical(if (is.null(err)) "no error" else conditionMessage(err), case[[3]],
+                     label = case[[1]])
+  }
+})
+
 test_that("errors name the exported function the user called", {
   m <- bundled_matcher()
   calls <- list(
