@@ -249,7 +249,9 @@ print.vorn_matcher <- function(x, ...) {
 }
 
 default_matcher <- function() {
-  key <- getOption("vorn.psl_file") %||% ""
+  # The option as set, NULL when unset: "" is a bad value to refuse, not
+  # the option unset.
+  key <- list(getOption("vorn.psl_file"))
   if (is.null(the$default) || !identical(the$default_key, key)) {
     the$default <- psl_matcher(psl_rules())
     the$default_key <- key

@@ -43,6 +43,11 @@ test_that("bad lists named by the option stop every answer, naming the option", 
   expect_error(public_suffix("a.com"), "Option `vorn.psl_file` names '.*', which is a directory")
   options(vorn.psl_file = NULL)
   expect_identical(registrable_domain("news.bbc.co.uk"), "bbc.co.uk")
+  # "" is a bad value, not the option unset: refused after a default list
+  # was read too.
+  options(vorn.psl_file = "")
+  expect_error(public_suffix("a.com"), "Option `vorn.psl_file` must be the path of a list file",
+               class = "vorn_error_input")
 })
 
 test_that("bad downloads never replace the list in place", {
