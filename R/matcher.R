@@ -117,22 +117,14 @@ check_keys <- function(key) {
 # Why a key of a rules table can never match. A rule read from a list is
 # explained by rule_problem() (R/rules.R) instead, in the list's syntax.
 key_problem <- function(key) {
-  if (!nzchar(key)) return("it is empty")
-  if (grepl("*", key, fixed = TRUE)) {
-    return("'*' in a key (a wildcard rule has kind \"wildcard\" and the key below its '*')")
-  }
-  if (grepl("[ \\x00-\\x1f\\x7f]", key, perl = TRUE, useBytes = TRUE)) {
-    return("whitespace or a control character")
-  }
-  if (endsWith(key, ".")) return("a trailing dot")
-  if (startsWith(key, ".") || grepl("..", key, fixed = TRUE)) {
-    return("an empty label")
-  }
-  if (grepl("%", key, fixed = TRUE)) return(percent_problem)
-  if (grepl(paste0("[", host_forbidden, "]"), key, perl = TRUE, useBytes = TRUE)) {
-    return("a character no host name holds")
-  }
-  unmapped_problem(key) %||% "it is no host name"
+  blank <- "whitespace or a control character"
+  first_fault(label_faults(key), c(
+    empty = "it is empty",
+    star = "'*' in a key (a wildcard rule has kind \"wildcard\" and the key below its '*')",
+    space = blank, control = blank, trailing_dot = "a trailing dot",
+    leading_dot = "an empty label", empty_label = "an empty label", percent = percent_problem,
+    forbidden = "a character no host name holds"
+  )) %||% unmapped_problem(key) %||% "it is no host name"
 }
 
 # The trie holds each rule in two forms: every "xn--" label decoded, which

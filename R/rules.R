@@ -509,20 +509,39 @@ section_of_lines <- function(lines, comment, outside = "icann") {
 }
 
 # Why one invalid rule is invalid, in the words of the list's own syntax
-# ('!', '*.'). key_problem() (R/matcher.R) answers a different question:
-# why a key of a rules table made by hand can never match, after folding.
+# ('!', '*.'). key_problem() (R/matcher.R) answers for a key of a rules
+# table made by hand, in its own words and order; both read the labels
+# through label_faults().
 rule_problem <- function(rule) {
   key <- sub("^(!|\\*\\.)", "", rule)
-  if (startsWith(rule, "!") && !nzchar(key)) return("'!' with nothing after it")
+  fault <- label_faults(key)
+  if (startsWith(rule, "!") && fault[["empty"]]) return("'!' with nothing after it")
   if (startsWith(rule, "!") && startsWith(key, "*")) return("'!' followed by a wildcard")
-  if (grepl("*", key, fixed = TRUE)) return("'*' may only stand as the whole leftmost label")
-  if (!nzchar(key)) return("a wildcard needs a name after '*.'")
-  if (startsWith(key, ".")) return("leading dot")
-  if (endsWith(key, ".")) return("trailing dot")
-  if (grepl("..", key, fixed = TRUE)) return("empty label")
-  if (grepl("[\\x00-\\x1f\\x7f]", key, perl = TRUE, useBytes = TRUE)) return("control character")
-  if (grepl("%", key, fixed = TRUE)) return(percent_problem)
-  "a character no host name holds"
+  if (fault[["star"]]) return("'*' may only stand as the whole leftmost label")
+  if (fault[["empty"]]) return("a wildcard needs a name after '*.'")
+  first_fault(fault, c(leading_dot = "leading dot", trailing_dot = "trailing dot",
+                       empty_label = "empty label", control = "control character",
+                       percent = percent_problem)) %||%
+    "a character no host name holds"
+}
+
+# What in one key (a rule without its '!' or '*.') no host name holds, as
+# named flags; the readers of lists and of rules tables each say the first
+# that they look for, in their own words.
+label_faults <- function(key) {
+  has <- function(class) grepl(class, key, perl = TRUE, useBytes = TRUE)
+  c(empty = !nzchar(key), star = grepl("*", key, fixed = TRUE),
+    leading_dot = startsWith(key, "."), trailing_dot = endsWith(key, "."),
+    empty_label = grepl("..", key, fixed = TRUE), control = has("[\\x00-\\x1f\\x7f]"),
+    space = grepl(" ", key, fixed = TRUE), percent = grepl("%", key, fixed = TRUE),
+    forbidden = has(paste0("[", host_forbidden, "]")))
+}
+
+# The words for the first of `fault` (from label_faults()) that `words`
+# names, in the order of `words`; NULL when there is none.
+first_fault <- function(fault, words) {
+  found <- names(words)[fault[names(words)]]
+  if (length(found)) words[[found[1]]]
 }
 
 percent_problem <- "'%': names are percent-decoded before they are matched, so no host holds one"
