@@ -2,6 +2,7 @@
 # distinct names, the cost per name as the batch grows, the peers (libpsl's
 # lookup loop, tldts under node), peak memory, repeats however drawn,
 # domain_to_ascii() on a log, and the command-line tool against libpsl's psl.
+# Writes the figures into bench/scale.md.
 #   Rscript bench/scale.R [ROUNDS]      (make bench-scale)
 # Figures are processor time (user + system), medians of ROUNDS (default 3)
 # alternated runs; each batch size runs in a fresh process, as a user's
@@ -195,7 +196,13 @@ rows <- rbind(
   c("CLI elapsed, psl elapsed (s)", sprintf("%.2f, %.2f", cli[["vorn"]], cli[["psl"]]), ""),
   c("CLI peak memory, psl's (MB)", sprintf("%.0f, %.1f", cli[["vorn_mb"]], cli[["psl_mb"]]), "")
 )
-cat(sprintf("Processor time, medians of %d; peers: libpsl %.2f s, tldts parse() %.2f s, getDomain() %.2f s.\n\n",
-            rounds, libpsl, tldts[["parse"]], tldts[["getDomain"]]))
-cat("| figure | measured | goal |\n|---|---|---|\n")
-cat(sprintf("| %s | %s | %s |\n", rows[, 1], rows[, 2], rows[, 3]), sep = "")
+md <- c(
+  sprintf(paste("`make bench-scale`, %s: processor time, medians of %d (the CLI: elapsed);",
+                "peers on the same 1M names: libpsl %.2f s, tldts `parse()` %.2f s,",
+                "`getDomain()` %.2f s."),
+          format(Sys.Date()), rounds, libpsl, tldts[["parse"]], tldts[["getDomain"]]),
+  "", "| figure | measured | goal |", "|---|---|---|",
+  sprintf("| %s | %s | %s |", rows[, 1], rows[, 2], rows[, 3])
+)
+writeLines(md, "bench/scale.md")
+cat(md, sep = "\n")
