@@ -51,18 +51,18 @@ hosts <- function(x, addresses = TRUE, ascii = FALSE) {
 read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
   input <- x
   # (Full-length temporaries are few: each costs collection time.)
-  wide <- has_non_ascii(x)
-  some_wide <- any(wide)
+  is_wide <- has_non_ascii(x)
+  some_wide <- any(is_wide)
   if (some_wide) {
-    x <- as_utf8(x, which(wide))
-    if (anyNA(x)) wide[is.na(x)] <- FALSE
+    x <- as_utf8(x, which(is_wide))
+    if (anyNA(x)) is_wide[is.na(x)] <- FALSE
   }
   # Capitals are the commonest reason to be here. Lower-casing a whole
   # URL changes no host (scheme, user info and path are dropped, "%XX"
   # reads either case), and most hosts are clean after it.
   if (some_wide) {
     upper <- logical(length(x))
-    upper[!wide] <- grepl("[A-Z]", x[!wide], perl = TRUE, useBytes = TRUE)
+    upper[!is_wide] <- grepl("[A-Z]", x[!is_wide], perl = TRUE, useBytes = TRUE)
   } else {
     upper <- grepl("[A-Z]", x, perl = TRUE, useBytes = TRUE)
   }
@@ -81,7 +81,7 @@ read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
   changed <- upper
   v6 <- integer()
   if (length(url)) {
-    u <- url_hosts(x[url], wide[url])
+    u <- url_hosts(x[url], is_wide[url])
     h <- u$host
     done[url[u$clean]] <- TRUE
     changed[url] <- TRUE
@@ -97,14 +97,14 @@ read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
     if (length(pct)) h[pct] <- percent_decode(h[pct])
     host[url] <- h
     # Cutting may remove non-ASCII text and decoding make it.
-    maybe <- wide[url]
+    maybe <- is_wide[url]
     maybe[pct] <- TRUE
     maybe <- which(maybe)
-    if (length(maybe)) wide[url[maybe]] <- has_non_ascii(h[maybe])
+    if (length(maybe)) is_wide[url[maybe]] <- has_non_ascii(h[maybe])
   }
   # Hosts that are clean now need no other step; the others failed the
   # screen already, as do those still not ASCII.
-  changed[wide] <- FALSE
+  changed[is_wide] <- FALSE
   changed <- which(changed)
   if (length(changed)) {
     done[changed[grepl(clean_host_re, host[changed], perl = TRUE, useBytes = TRUE)]] <- TRUE
@@ -114,27 +114,27 @@ read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
   name <- which(!done)
   every <- length(name) == length(x)
   r <- read_names(if (every) host else host[name], screened = TRUE, addresses,
-                  wide = if (every) wide else wide[name], ascii = ascii)
+                  is_wide = if (every) is_wide else is_wide[name], ascii = ascii)
   if (every) host <- r$host else host[name] <- r$host
   list(host = host, ip = sort(c(v6, name[r$ip])), wide = name[r$wide],
        recast = list(rows = name[r$recast$rows], key = r$recast$key),
        ascii = list(rows = name[r$ascii$rows], text = r$ascii$text))
 }
 
-# Steps 5 to 7 for hosts `x` (UTF-8, percent-decoded; NA allowed; `wide`:
+# Steps 5 to 7 for hosts `x` (UTF-8, percent-decoded; NA allowed; `is_wide`:
 # which are not ASCII). Rule keys take them too, so that every key meets
 # the names it is for.
 # `screened`: no name of `x` passes clean_host_re (read_hosts() has looked).
-# `addresses`, `ascii`: as for hosts(). `wide`: has_non_ascii(x), when
+# `addresses`, `ascii`: as for hosts(). `is_wide`: has_non_ascii(x), when
 # known.
-read_names <- function(x, screened = FALSE, addresses = TRUE, wide = has_non_ascii(x),
+read_names <- function(x, screened = FALSE, addresses = TRUE, is_wide = has_non_ascii(x),
                        ascii = FALSE) {
   recast <- list(rows = integer(), key = character())
   in_ascii <- list(rows = integer(), text = character())
   number <- logical(length(x))
   quads <- integer()
-  w <- which(wide)
-  a <- if (length(w)) which(!wide) else seq_along(x)
+  w <- which(is_wide)
+  a <- if (length(w)) which(!is_wide) else seq_along(x)
   if (length(a)) {
     y <- x[a]
     # ASCII is lower-cased by chartr(): tolower() follows the locale, and
@@ -200,7 +200,7 @@ read_names <- function(x, screened = FALSE, addresses = TRUE, wide = has_non_asc
     keep <- !number[in_ascii$rows]
     in_ascii <- list(rows = in_ascii$rows[keep], text = in_ascii$text[keep])
   }
-  list(host = x, ip = ip, wide = which(wide & !is.na(x) & !number), recast = recast,
+  list(host = x, ip = ip, wide = which(is_wide & !is.na(x) & !number), recast = recast,
        ascii = in_ascii)
 }
 
