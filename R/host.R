@@ -204,28 +204,35 @@ read_names <- function(x, screened = FALSE, addresses = TRUE, is_wide = has_non_
        ascii = in_ascii)
 }
 
-# All-ASCII names in their matching form: each "xn--" label that decodes
-# to a valid non-ASCII label in that label, the others as they are (a label
-# that decodes to ASCII would alias a plain one). Names have no empty
-# label. Each distinct label is looked at once: names share most of theirs.
-unicode_form <- function(x) {
+# All-ASCII names (no empty label) with their "xn--" labels decoded by
+# `decode` (labels in, their Unicode form or NA out), each distinct label
+# once: names share most of theirs. A label that does not decode is kept as
+# it is (`whole` FALSE), or makes its name NA (`whole` TRUE).
+decode_ace_names <- function(x, decode, whole) {
   labels <- strsplit(x, ".", fixed = TRUE)
   flat <- unlist(labels, use.names = FALSE)
+  ace <- which(is_ace(flat))
+  if (!length(ace)) return(x)
   owner <- run_of(lengths(labels))
-  distinct <- unique(flat[is_ace(flat)])
-  if (!length(distinct)) return(x)
-  # A label alone, with the bidi rule within it.
-  decoded <- ace_label_form(distinct)
-  good <- which(!is.na(decoded))
-  at <- match(flat, distinct[good])
-  swap <- which(!is.na(at))
-  if (!length(swap)) return(x)
-  flat[swap] <- decoded[good][at[swap]]
-  changed <- unique(owner[swap])
-  keep <- member(owner, changed, length(x))
-  x[changed] <- join_labels(flat[keep], owner[keep], changed)
+  distinct <- unique(flat[ace])
+  decoded <- decode(distinct)[match(flat[ace], distinct)]
+  good <- !is.na(decoded)
+  swap <- ace[good]
+  if (length(swap)) {
+    flat[swap] <- decoded[good]
+    changed <- unique(owner[swap])
+    keep <- member(owner, changed, length(x))
+    x[changed] <- join_labels(flat[keep], owner[keep], changed)
+  }
+  if (whole && !all(good)) x[unique(owner[ace[!good]])] <- NA_character_
   x
 }
+
+# All-ASCII names in their matching form: each "xn--" label that decodes
+# to a valid non-ASCII label (alone, with the bidi rule within it) in that
+# form, the others as they are (a label that decodes to ASCII would alias a
+# plain one).
+unicode_form <- function(x) decode_ace_names(x, ace_label_form, whole = FALSE)
 
 # Rule keys as hosts: the same steps after the URL ones; NA where no host
 # can be the key (an IP address among them, which no rule applies to).

@@ -85,18 +85,8 @@ unicode_hosts <- function(h) {
 }
 
 # All-ASCII names with every "xn--" label decoded; NA where one does not
-# decode to a non-ASCII label. Each distinct label is decoded once.
-decode_names <- function(x) {
-  labels <- strsplit(x, ".", fixed = TRUE)
-  flat <- unlist(labels, use.names = FALSE)
-  owner <- run_of(lengths(labels))
-  ace <- which(is_ace(flat))
-  distinct <- unique(flat[ace])
-  flat[ace] <- ace_decode(distinct)[match(flat[ace], distinct)]
-  out <- join_labels(flat, owner, seq_along(x))
-  out[tabulate(owner[ace[is.na(flat[ace])]], length(x)) > 0L] <- NA_character_
-  out
-}
+# decode to a non-ASCII label.
+decode_names <- function(x) decode_ace_names(x, ace_decode, whole = TRUE)
 
 # `form` of the hosts of `x`, each distinct input answered once; `ascii`:
 # as for hosts().
