@@ -49,9 +49,10 @@ is_cookie_domain_acceptable <- function(host, domain, section = c("all", "icann"
                                         matcher = NULL, default_rule = TRUE) {
   size <- pair_size(length(host), length(domain), "host", "domain")
   keep_names <- pair_names(host, domain)
-  h <- answer_sites(host, section, matcher, default_rule, cookie_hosts, spread_rows = FALSE,
-                    arg = "host")
-  d <- cookie_domains(domain)
+  opts <- read_opts()
+  h <- answer_sites(host, section, matcher, default_rule, opts, cookie_hosts,
+                    spread_rows = FALSE, arg = "host")
+  d <- cookie_domains(domain, opts)
   if (size == 0L) return(logical())
   if (!is.null(h$index) && !is.null(d$index)) {
     # Both sides repeat, as in logs: so do their pairs, each judged once.
@@ -116,14 +117,16 @@ cookie_hosts <- function(s) {
 # The domain side: each Domain attribute as a host in the one form of
 # name_keys() (`key`), whether it is an IP address (`ip`) and whether it
 # ended in a dot (`dot`), for the distinct values (`values`, read in
-# chunks), and the value of each element (`index`, NULL: one each).
-cookie_domains <- function(domain) {
+# chunks with `opts`, read_opts()), and the value of each element
+# (`index`, NULL: one each).
+cookie_domains <- function(domain, opts) {
   inputs <- distinct_inputs(domain, "domain")
-  list(values = by_chunks(inputs$values, length(domain), "Reading cookie domains", read_domains),
+  list(values = by_chunks(inputs$values, length(domain), "Reading cookie domains",
+                          function(v) read_domains(v, opts)),
        index = inputs$index)
 }
 
-read_domains <- function(x) {
+read_domains <- function(x, opts) {
   x <- as_utf8(x)
   lead <- which(startsWith(x, "."))
   if (length(lead)) x[lead] <- substr(x[lead], 2L, nchar(x[lead]))
@@ -134,7 +137,7 @@ read_domains <- function(x) {
   # Clean names are their own host, as hosts() finds them.
   names <- grep(clean_host_re, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
   if (length(six)) names <- names[!names %in% six]
-  r <- read_names(x[names], screened = TRUE)
+  r <- read_names(x[names], opts, screened = TRUE)
   key <- x
   key[names] <- r$host
   key <- name_keys(key, list(rows = names[r$recast$rows], key = r$recast$key))$key

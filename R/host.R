@@ -14,20 +14,28 @@
 # ASCII forms as it is; any other is matched with its "xn--" labels decoded,
 # so that a name in either form, or mixed, meets rules in either form.
 
-# Hosts of `x`, a plain character vector:
+# How names are read, made once on each exported function's path and
+# passed whole to every step that reads one of them:
+# - `addresses`: FALSE when only answers from the list are wanted, which
+#   are NA for IP addresses as for invalid hosts: addresses are then not
+#   read (writing each in its standard form costs several times a plain
+#   name), and their `host` is NA;
+# - `ascii`: TRUE to have the record's `ascii` too, written while the
+#   labels are at hand.
+# An option that users set is checked here, once (check_flag()).
+read_opts <- function(addresses = TRUE, ascii = FALSE) {
+  list(addresses = addresses, ascii = ascii)
+}
+
+# Hosts of `x`, a plain character vector, read with `opts` (read_opts()):
 # - `host`: each host, after mapping; NA where `x` holds no host;
 # - `ip`: positions of the IP addresses (their `host` is the address text);
 # - `wide`: positions of the hosts that are not plain ASCII;
 # - `recast`: the rows whose matching form differs from `host` (`rows`), and
-#   that form (`key`): names with both non-ASCII and "xn--" labels.
-# `addresses`: FALSE when only answers from the list are wanted, which are
-# NA for IP addresses as for invalid hosts: addresses are then not read
-# (writing each in its standard form costs several times a plain name), and
-# their `host` is NA.
-# `ascii`: TRUE to have `ascii` too, the rows whose host is not ASCII
-# (`rows`) and that host in ASCII form (`text`), written while the labels
-# are at hand.
-hosts <- function(x, addresses = TRUE, ascii = FALSE) {
+#   that form (`key`): names with both non-ASCII and "xn--" labels;
+# - `ascii` (with the option `ascii`): the rows whose host is not ASCII
+#   (`rows`) and that host in ASCII form (`text`).
+hosts <- function(x, opts = read_opts()) {
   out <- list(host = x, ip = integer(), wide = integer(),
               recast = list(rows = integer(), key = character()),
               ascii = list(rows = integer(), text = character()))
@@ -38,7 +46,7 @@ hosts <- function(x, addresses = TRUE, ascii = FALSE) {
   # URL batches hold no clean name: every full-length copy avoided is
   # garbage collection time saved.
   every <- length(todo) == length(x)
-  r <- read_hosts(if (every) x else x[todo], addresses, ascii)
+  r <- read_hosts(if (every) x else x[todo], opts)
   if (every) out$host <- r$host else out$host[todo] <- r$host
   out$ip <- todo[r$ip]
   out$wide <- todo[r$wide]
@@ -48,7 +56,7 @@ hosts <- function(x, addresses = TRUE, ascii = FALSE) {
 }
 
 # The steps for names that failed clean_host_re; positions are into `x`.
-read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
+read_hosts <- function(x, opts = read_opts()) {
   input <- x
   # (Full-length temporaries are few: each costs collection time.)
   is_wide <- has_non_ascii(x)
@@ -88,7 +96,7 @@ read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
     changed[url[u$clean]] <- FALSE
     six <- which(startsWith(h, "["))
     if (length(six)) {
-      h[six] <- if (addresses) ipv6_host(substr(h[six], 2L, nchar(h[six]) - 1L)) else NA
+      h[six] <- if (opts$addresses) ipv6_host(substr(h[six], 2L, nchar(h[six]) - 1L)) else NA
       v6 <- url[six[!is.na(h[six])]]
       done[v6] <- TRUE
       changed[v6] <- FALSE
@@ -113,8 +121,8 @@ read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
   if (anyNA(host)) done[is.na(host)] <- TRUE
   name <- which(!done)
   every <- length(name) == length(x)
-  r <- read_names(if (every) host else host[name], screened = TRUE, addresses,
-                  is_wide = if (every) is_wide else is_wide[name], ascii = ascii)
+  r <- read_names(if (every) host else host[name], opts, screened = TRUE,
+                  is_wide = if (every) is_wide else is_wide[name])
   if (every) host <- r$host else host[name] <- r$host
   list(host = host, ip = sort(c(v6, name[r$ip])), wide = name[r$wide],
        recast = list(rows = name[r$recast$rows], key = r$recast$key),
@@ -124,11 +132,9 @@ read_hosts <- function(x, addresses = TRUE, ascii = FALSE) {
 # Steps 5 to 7 for hosts `x` (UTF-8, percent-decoded; NA allowed; `is_wide`:
 # which are not ASCII). Rule keys take them too, so that every key meets
 # the names it is for.
-# `screened`: no name of `x` passes clean_host_re (read_hosts() has looked).
-# `addresses`, `ascii`: as for hosts(). `is_wide`: has_non_ascii(x), when
-# known.
-read_names <- function(x, screened = FALSE, addresses = TRUE, is_wide = has_non_ascii(x),
-                       ascii = FALSE) {
+# `opts`: read_opts(); `screened`: no name of `x` passes clean_host_re
+# (read_hosts() has looked); `is_wide`: has_non_ascii(x), when known.
+read_names <- function(x, opts = read_opts(), screened = FALSE, is_wide = has_non_ascii(x)) {
   recast <- list(rows = integer(), key = character())
   in_ascii <- list(rows = integer(), text = character())
   number <- logical(length(x))
@@ -173,19 +179,19 @@ read_names <- function(x, screened = FALSE, addresses = TRUE, is_wide = has_non_
   if (length(w)) {
     screen <- uts46_kept(x[w])
     kept <- screen$kept
-    if (any(kept) && ascii) in_ascii <- list(rows = w[kept], text = ascii_labels(x[w[kept]]))
+    if (any(kept) && opts$ascii) in_ascii <- list(rows = w[kept], text = ascii_labels(x[w[kept]]))
     refused <- screen$refused
     x[w[refused]] <- NA_character_
     kept[refused] <- TRUE
     w <- w[!kept]
   }
   if (length(w)) {
-    u <- uts46_names(x[w], ascii)
+    u <- uts46_names(x[w], opts)
     x[w] <- u$host
     number[w] <- u$number
     diff <- which(!is.na(u$host) & u$key != u$host)
     recast <- list(rows = w[diff], key = u$key[diff])
-    if (ascii) {
+    if (opts$ascii) {
       to <- which(!is.na(u$ascii))
       in_ascii <- list(rows = c(in_ascii$rows, w[to]), text = c(in_ascii$text, u$ascii[to]))
     }
@@ -193,7 +199,7 @@ read_names <- function(x, screened = FALSE, addresses = TRUE, is_wide = has_non_
   ip <- which(number)
   if (length(ip)) {
     # Only ASCII names were looked at; a mapped one may be plain too.
-    x[ip] <- if (addresses) ipv4_host(x[ip], if (!length(w)) ip %in% quads) else NA
+    x[ip] <- if (opts$addresses) ipv4_host(x[ip], if (!length(w)) ip %in% quads) else NA
     ip <- ip[!is.na(x[ip])]
     keep <- !number[recast$rows]
     recast <- list(rows = recast$rows[keep], key = recast$key[keep])
@@ -237,7 +243,7 @@ unicode_form <- function(x) decode_ace_names(x, ace_label_form, whole = FALSE)
 # Rule keys as hosts: the same steps after the URL ones; NA where no host
 # can be the key (an IP address among them, which no rule applies to).
 map_names <- function(x) {
-  r <- read_names(x)
+  r <- read_names(x, read_opts())
   # A key names no absolute name: a trailing dot is a slip, not a rule.
   r$host[c(r$ip, which(endsWith(x, ".")))] <- NA_character_
   r$host

@@ -42,24 +42,29 @@
 #' sites <- registrable_domain(c("www.münchen.de", "xn--mnchen-3ya.de", "a.b.example.com"))
 #' table(domain_to_unicode(sites))
 domain_to_ascii <- function(x) {
-  idn_form(x, function(h) {
-    h$host[h$ascii$rows] <- h$ascii$text
-    h$host
-  }, ascii = TRUE)
+  idn_form(x, function(h, opts) ascii_hosts(h), read_opts(ascii = TRUE))
 }
 
 #' @rdname domain_to_ascii
 #' @export
 domain_to_unicode <- function(x) {
-  idn_form(x, unicode_hosts)
+  idn_form(x, unicode_hosts, read_opts())
 }
 
-# The hosts of hosts() `h` in Unicode form: each name with every "xn--"
-# label decoded where that is a host in its mapped form (the whole name
-# valid, the bidi rule across its labels) with the same ASCII form; else in
-# its ASCII form. A name with only some labels decoded is never a host: a
-# non-ASCII name may hold no "xn--" label that UTS #46 refuses.
-unicode_hosts <- function(h) {
+# The hosts of the host record `h` (read with the option `ascii`) in ASCII
+# form.
+ascii_hosts <- function(h) {
+  h$host[h$ascii$rows] <- h$ascii$text
+  h$host
+}
+
+# The hosts of the host record `h` (read with `opts`) in Unicode form: each
+# name with every "xn--" label decoded where that is a host in its mapped
+# form (the whole name valid, the bidi rule across its labels) with the
+# same ASCII form; else in its ASCII form. A name with only some labels
+# decoded is never a host: a non-ASCII name may hold no "xn--" label that
+# UTS #46 refuses.
+unicode_hosts <- function(h, opts) {
   host <- h$host
   # Non-ASCII names with "xn--" labels: UTS #46 decoded and checked them.
   rows <- h$recast$rows
@@ -72,13 +77,10 @@ unicode_hosts <- function(h) {
     key <- c(key, decoded[some])
   }
   if (!length(rows)) return(host)
-  ascii_of <- function(r) {
-    r$host[r$ascii$rows] <- r$ascii$text
-    r$host
-  }
-  back <- hosts(key, ascii = TRUE)
-  was <- ascii_of(hosts(host[rows], ascii = TRUE))
-  ok <- back$host == key & ascii_of(back) == was
+  opts$ascii <- TRUE
+  back <- hosts(key, opts)
+  was <- ascii_hosts(hosts(host[rows], opts))
+  ok <- back$host == key & ascii_hosts(back) == was
   ok[is.na(ok)] <- FALSE
   host[rows] <- ifelse(ok, key, was)
   host
@@ -88,8 +90,8 @@ unicode_hosts <- function(h) {
 # decode to a non-ASCII label.
 decode_names <- function(x) decode_ace_names(x, ace_decode, whole = TRUE)
 
-# `form` of the hosts of `x`, each distinct input answered once; `ascii`:
-# as for hosts().
-idn_form <- function(x, form, ascii = FALSE) {
-  answer_distinct(x, "Reading host names", function(v) form(hosts(v, ascii = ascii)))
+# `form(h, opts)` of the host records `h` of `x`, read with `opts`
+# (read_opts()), each distinct input answered once.
+idn_form <- function(x, form, opts) {
+  answer_distinct(x, "Reading host names", function(v) form(hosts(v, opts), opts))
 }

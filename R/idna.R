@@ -451,19 +451,19 @@ icu_ranges <- function(cut, keep) {
 # - `key`: the matching form, every "xn--" label decoded;
 # - `number`: whether the last label is a number (an IPv4 address or no
 #   host at all);
-# - `ascii` (when asked for): `host` in ASCII form where it is not ASCII,
-#   else NA.
-uts46_names <- function(x, ascii = FALSE) {
+# - `ascii` (with the option `ascii` of `opts`, read_opts()): `host` in
+#   ASCII form where it is not ASCII, else NA.
+uts46_names <- function(x, opts = read_opts()) {
   s <- uts46_break(x)
   s <- uts46_map_labels(s)
   cut <- grepl(".", s$mapped, fixed = TRUE)
   again <- unique(s$owner[cut[s$at]])
-  if (length(again)) return(uts46_break_again(s, again, ascii))
+  if (length(again)) return(uts46_break_again(s, again, opts))
   s <- uts46_convert(s)
   s <- uts46_join(s)
   s <- uts46_check_bidi(s)
   out <- list(host = s$host, key = s$key, number = uts46_number(s) & !is.na(s$host))
-  if (ascii) out$ascii <- uts46_to_ascii(s)
+  if (opts$ascii) out$ascii <- uts46_to_ascii(s)
   out
 }
 
@@ -505,7 +505,7 @@ uts46_map_labels <- function(s) {
 # Step 3 again, for names `again` with a label that the mapping cut in two
 # (such as U+2488, "1."): each is read anew, joined; the mapping changes
 # nothing the second time. The other names are read as they are.
-uts46_break_again <- function(s, again, ascii) {
+uts46_break_again <- function(s, again, opts) {
   x <- s$x
   n <- length(x)
   keep <- !member(s$owner, again, n)
@@ -513,10 +513,10 @@ uts46_break_again <- function(s, again, ascii) {
   joined[again %in% s$owner[is.na(s$mapped[s$at])]] <- NA_character_
   rest <- which(!is.na(joined))
   out <- list(host = rep(NA_character_, n), key = rep(NA_character_, n), number = logical(n))
-  if (ascii) out$ascii <- rep(NA_character_, n)
-  if (length(rest)) out <- put_rows(out, again[rest], uts46_names(joined[rest], ascii))
+  if (opts$ascii) out$ascii <- rep(NA_character_, n)
+  if (length(rest)) out <- put_rows(out, again[rest], uts46_names(joined[rest], opts))
   others <- which(!member(seq_len(n), again, n))
-  if (length(others)) out <- put_rows(out, others, uts46_names(x[others], ascii))
+  if (length(others)) out <- put_rows(out, others, uts46_names(x[others], opts))
   out
 }
 

@@ -32,7 +32,8 @@
 #' site(c("github.io", "[::1]"))
 site <- function(x, section = c("all", "icann", "private"), matcher = NULL,
                  default_rule = TRUE) {
-  answer_sites(x, section, matcher, default_rule, function(s) cut_site(s, key = FALSE))
+  answer_sites(x, section, matcher, default_rule, read_opts(),
+               function(s) cut_site(s, key = FALSE))
 }
 
 #' @rdname site
@@ -57,7 +58,8 @@ same_site <- function(x, y, section = c("all", "icann", "private"), matcher = NU
   check_flag(schemeful, "schemeful")
   size <- pair_size(length(x), length(y), "x", "y")
   keep_names <- pair_names(x, y)
-  key <- function(v, arg) answer_sites(v, section, matcher, default_rule,
+  opts <- read_opts()
+  key <- function(v, arg) answer_sites(v, section, matcher, default_rule, opts,
                                        function(s) cut_site(s, key = TRUE), arg = arg)
   out <- with_breaks_said_once(key(x, "x") == key(y, "y"))
   if (schemeful) out <- out & url_scheme(check_x(x)) == url_scheme(check_x(y, "y"))
@@ -67,15 +69,16 @@ same_site <- function(x, y, section = c("all", "icann", "private"), matcher = NU
 }
 
 # `answer` (of the sites of hosts, see host_sites()) for every element of
-# `x`: each distinct input read once, in chunks. `spread_rows` FALSE: the
-# answers for the distinct inputs, and their `index` (NULL: one each).
-answer_sites <- function(x, section, matcher, default_rule, answer, spread_rows = TRUE,
+# `x`, read with `opts` (read_opts()): each distinct input read once, in
+# chunks. `spread_rows` FALSE: the answers for the distinct inputs, and
+# their `index` (NULL: one each).
+answer_sites <- function(x, section, matcher, default_rule, opts, answer, spread_rows = TRUE,
                          arg = "x") {
   filter <- section_filter(section)
   check_flag(default_rule, "default_rule")
   handle <- get_matcher_arg(matcher)
   answer_distinct(x, "Reading and matching host names",
-                  function(v) answer(host_sites(v, handle, filter, default_rule)),
+                  function(v) answer(host_sites(v, handle, filter, default_rule, opts)),
                   arg = arg, spread_rows = spread_rows)
 }
 
@@ -86,8 +89,8 @@ answer_sites <- function(x, section, matcher, default_rule, answer, spread_rows 
 # many characters of it the registrable domain takes; `ip`, `unlisted`
 # (under no rule, when `default_rule` is FALSE: no known suffix) and
 # `index` (the row of each element of `x`, NULL: one row each).
-host_sites <- function(x, handle, filter, default_rule) {
-  h <- distinct_hosts(hosts(x, addresses = TRUE))
+host_sites <- function(x, handle, filter, default_rule, opts) {
+  h <- distinct_hosts(hosts(x, opts))
   res <- match_hosts(handle, h, filter, c("rd_start", if (!default_rule) "kind"))
   rd <- res$rd_start
   unlisted <- logical(length(rd))

@@ -138,21 +138,23 @@
 #' registrable_domain("john.doe@Example.CO.UK")
 public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL,
                           default_rule = TRUE) {
-  answer_names(x, section, matcher, default_rule, "public_suffix")
+  answer_names(x, section, matcher, default_rule, "public_suffix", read_opts(addresses = FALSE))
 }
 
 #' @rdname public_suffix
 #' @export
 registrable_domain <- function(x, section = c("all", "icann", "private"), matcher = NULL,
                                default_rule = TRUE) {
-  answer_names(x, section, matcher, default_rule, "registrable_domain")
+  answer_names(x, section, matcher, default_rule, "registrable_domain",
+               read_opts(addresses = FALSE))
 }
 
 #' @rdname public_suffix
 #' @export
 is_public_suffix <- function(x, section = c("all", "icann", "private"), matcher = NULL,
                              default_rule = TRUE) {
-  answer_names(x, section, matcher, default_rule, "is_public_suffix")
+  # (An IP address is no suffix, unlike what is no host: addresses are read.)
+  answer_names(x, section, matcher, default_rule, "is_public_suffix", read_opts())
 }
 
 #' @rdname public_suffix
@@ -177,18 +179,18 @@ is_public_suffix <- function(x, section = c("all", "icann", "private"), matcher 
 #' registrable_domain(c("www.example.com", "intranet", "-"), default_rule = FALSE)
 host_parts <- function(x, section = c("all", "icann", "private"), matcher = NULL,
                        default_rule = TRUE) {
-  answer_names(x, section, matcher, default_rule, "host_parts")
+  answer_names(x, section, matcher, default_rule, "host_parts", read_opts())
 }
 
-# The answer `what` for every element of `x`: the distinct inputs are
-# answered chunk by chunk (read, matched, cut), and the answers spread back
-# over `x`.
-answer_names <- function(x, section, matcher, default_rule, what) {
+# The answer `what` for every element of `x`, its names read with `opts`
+# (read_opts()): the distinct inputs are answered chunk by chunk (read,
+# matched, cut), and the answers spread back over `x`.
+answer_names <- function(x, section, matcher, default_rule, what, opts) {
   filter <- section_filter(section)
   check_flag(default_rule, "default_rule")
   handle <- get_matcher_arg(matcher)
   answer_distinct(x, "Reading and matching host names",
-                  function(values) answer_chunk(values, handle, filter, default_rule, what))
+                  function(values) answer_chunk(values, handle, filter, default_rule, what, opts))
 }
 
 # `f` of the distinct inputs of `x` (`arg` names it in errors), each read
@@ -209,10 +211,8 @@ answer_distinct <- function(x, label, f, arg = "x", spread_rows = TRUE) {
 }
 
 # The answer `what` for the distinct names `x`.
-answer_chunk <- function(x, handle, filter, default_rule, what) {
-  # (is_public_suffix() must tell IP addresses, which are no suffix, from
-  # what is no host.)
-  h <- distinct_hosts(hosts(x, addresses = what %in% c("host_parts", "is_public_suffix")))
+answer_chunk <- function(x, handle, filter, default_rule, what, opts) {
+  h <- distinct_hosts(hosts(x, opts))
   columns <- switch(what, public_suffix = "ps_start",
                     is_public_suffix = c("ps_start", "rd_start"),
                     registrable_domain = "rd_start",
