@@ -137,12 +137,10 @@ read_domains <- function(x, opts) {
   # Clean names are their own host, as hosts() finds them.
   names <- grep(clean_host_re, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
   if (length(six)) names <- names[!names %in% six]
-  r <- read_names(x[names], opts, screened = TRUE)
-  key <- x
-  key[names] <- r$host
-  key <- name_keys(key, list(rows = names[r$recast$rows], key = r$recast$key))$key
+  r <- lift_record(host_record(x, ip = six), read_names(x[names], opts, screened = TRUE), names)
+  key <- name_keys(r$host, r$recast)$key
   ip <- logical(length(x))
-  ip[c(six, names[r$ip])] <- TRUE
+  ip[r$ip] <- TRUE
   ip[is.na(key)] <- FALSE
   new_data_frame(list(key = key, ip = ip, dot = dot))
 }

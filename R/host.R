@@ -27,35 +27,76 @@ read_opts <- function(addresses = TRUE, ascii = FALSE) {
   list(addresses = addresses, ascii = ascii)
 }
 
-# Hosts of `x`, a plain character vector, read with `opts` (read_opts()):
-# - `host`: each host, after mapping; NA where `x` holds no host;
+# The host record of rows of input:
+# - `host`: each row's host, after mapping; NA where the row holds no host;
 # - `ip`: positions of the IP addresses (their `host` is the address text);
 # - `wide`: positions of the hosts that are not plain ASCII;
 # - `recast`: the rows whose matching form differs from `host` (`rows`), and
 #   that form (`key`): names with both non-ASCII and "xn--" labels;
 # - `ascii` (with the option `ascii`): the rows whose host is not ASCII
-#   (`rows`) and that host in ASCII form (`text`).
-hosts <- function(x, opts = read_opts()) {
-  out <- list(host = x, ip = integer(), wide = integer(),
-              recast = list(rows = integer(), key = character()),
-              ascii = list(rows = integer(), text = character()))
-  # Most input is clean already (see clean_host_re): one anchored pattern
-  # finds the rest, and only those take the steps.
-  todo <- grep(clean_host_re, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
-  if (!length(todo)) return(out)
-  # URL batches hold no clean name: every full-length copy avoided is
-  # garbage collection time saved.
-  every <- length(todo) == length(x)
-  r <- read_hosts(if (every) x else x[todo], opts)
-  if (every) out$host <- r$host else out$host[todo] <- r$host
-  out$ip <- todo[r$ip]
-  out$wide <- todo[r$wide]
-  out$recast <- list(rows = todo[r$recast$rows], key = r$recast$key)
-  out$ascii <- list(rows = todo[r$ascii$rows], text = r$ascii$text)
-  out
+#   (`rows`) and that host in ASCII form (`text`);
+# - `index`: from distinct_hosts(), the row of each input row (NULL: one
+#   row each).
+# Positions in `ip` and `wide` are in order.
+host_record <- function(host, ip = integer(), wide = integer(),
+                        recast = list(rows = integer(), key = character()),
+                        ascii = list(rows = integer(), text = character()), index = NULL) {
+  list(host = host, ip = ip, wide = wide, recast = recast, ascii = ascii, index = index)
 }
 
-# The steps for names that failed clean_host_re; positions are into `x`.
+# The record `part`, read from rows `at` of the record `whole`, lifted into
+# it: its hosts put at `at`, its positions made positions of `whole` and
+# joined to those `whole` holds. `at`: positions in order, or (`distinct`
+# TRUE, for distinct_hosts()) the row of `whole` holding each row's host,
+# which is there already; each position is then kept once.
+lift_record <- function(whole, part, at, distinct = FALSE) {
+  # (All rows: no copy of the hosts, no positions moved.)
+  every <- !distinct && length(at) == length(whole$host)
+  if (every) {
+    whole$host <- part$host
+  } else if (!distinct) {
+    whole$host[at] <- part$host
+  }
+  moved <- function(p) if (every) p else at[p]
+  positions <- function(old, p) {
+    p <- moved(p)
+    if (distinct) p <- sort(unique(p))
+    if (length(old)) sort(c(old, p)) else p
+  }
+  rows_and <- function(old, new, text) {
+    rows <- moved(new$rows)
+    value <- new[[text]]
+    if (distinct) {
+      first <- !duplicated(rows)
+      rows <- rows[first]
+      value <- value[first]
+    }
+    structure(list(c(old$rows, rows), c(old[[text]], value)), names = c("rows", text))
+  }
+  whole$ip <- positions(whole$ip, part$ip)
+  whole$wide <- positions(whole$wide, part$wide)
+  whole$recast <- rows_and(whole$recast, part$recast, "key")
+  whole$ascii <- rows_and(whole$ascii, part$ascii, "text")
+  whole
+}
+
+# `x` at positions `at` (in order): `x` itself where they are all of it.
+pick <- function(x, at) if (length(at) == length(x)) x else x[at]
+
+# Hosts of `x`, a plain character vector, as a host record; `opts`:
+# read_opts().
+hosts <- function(x, opts = read_opts()) {
+  out <- host_record(x)
+  # Most input is clean already (see clean_host_re): one anchored pattern
+  # finds the rest, and only those take the steps. (URL batches hold no
+  # clean name: every full-length copy avoided is garbage collection time
+  # saved.)
+  todo <- grep(clean_host_re, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
+  if (!length(todo)) return(out)
+  lift_record(out, read_hosts(pick(x, todo), opts), todo)
+}
+
+# The steps for names that failed clean_host_re, as a host record of `x`.
 read_hosts <- function(x, opts = read_opts()) {
   input <- x
   # (Full-length temporaries are few: each costs collection time.)
@@ -120,18 +161,13 @@ read_hosts <- function(x, opts = read_opts()) {
   # (A string with no host has none to read.)
   if (anyNA(host)) done[is.na(host)] <- TRUE
   name <- which(!done)
-  every <- length(name) == length(x)
-  r <- read_names(if (every) host else host[name], opts, screened = TRUE,
-                  is_wide = if (every) is_wide else is_wide[name])
-  if (every) host <- r$host else host[name] <- r$host
-  list(host = host, ip = sort(c(v6, name[r$ip])), wide = name[r$wide],
-       recast = list(rows = name[r$recast$rows], key = r$recast$key),
-       ascii = list(rows = name[r$ascii$rows], text = r$ascii$text))
+  r <- read_names(pick(host, name), opts, screened = TRUE, is_wide = pick(is_wide, name))
+  lift_record(host_record(host, ip = v6), r, name)
 }
 
 # Steps 5 to 7 for hosts `x` (UTF-8, percent-decoded; NA allowed; `is_wide`:
-# which are not ASCII). Rule keys take them too, so that every key meets
-# the names it is for.
+# which are not ASCII), as a host record of `x`. Rule keys take them too,
+# so that every key meets the names it is for.
 # `opts`: read_opts(); `screened`: no name of `x` passes clean_host_re
 # (read_hosts() has looked); `is_wide`: has_non_ascii(x), when known.
 read_names <- function(x, opts = read_opts(), screened = FALSE, is_wide = has_non_ascii(x)) {
@@ -206,8 +242,8 @@ read_names <- function(x, opts = read_opts(), screened = FALSE, is_wide = has_no
     keep <- !number[in_ascii$rows]
     in_ascii <- list(rows = in_ascii$rows[keep], text = in_ascii$text[keep])
   }
-  list(host = x, ip = ip, wide = which(is_wide & !is.na(x) & !number), recast = recast,
-       ascii = in_ascii)
+  host_record(x, ip = ip, wide = which(is_wide & !is.na(x) & !number), recast = recast,
+              ascii = in_ascii)
 }
 
 # All-ASCII names (no empty label) with their "xn--" labels decoded by

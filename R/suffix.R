@@ -296,16 +296,14 @@ distinct_inputs <- function(x, arg = "x") {
 }
 
 # Distinct inputs can still share a host (URLs with other paths, names in
-# other letter cases): hosts() with only its distinct hosts, and `index`
-# the row of each of the given ones (NULL when not mostly repeats).
+# other letter cases): the host record `h` with only its distinct hosts,
+# and `index` the row of each of the given ones (left NULL when not mostly
+# repeats). Equal hosts were read alike.
 distinct_hosts <- function(h) {
   if (!mostly_repeats(h$host)) return(h)
   values <- unique(h$host)
   index <- match(h$host, values)
-  rows <- index[h$recast$rows]
-  first <- !duplicated(rows)
-  list(host = values, ip = sort(unique(index[h$ip])), wide = sort(unique(index[h$wide])),
-       recast = list(rows = rows[first], key = h$recast$key[first]), index = index)
+  lift_record(host_record(values, index = index), h, index, distinct = TRUE)
 }
 
 # Rows `index` of `out`, a vector or a data frame; NA rows are NA.

@@ -346,3 +346,30 @@ test_that("non-ASCII names load the Unicode library, ASCII names do not", {
                    "FALSE")
   expect_identical(loaded("vorn::registrable_domain('www.\\u00e9.com')"), "TRUE")
 })
+
+test_that("the record of distinct hosts is the record of those hosts read alone", {
+  # Repeats of every kind of row the record marks: IP addresses, non-ASCII
+  # hosts, hosts matched in another form, hosts with an ASCII form, none.
+  kinds <- c("www.example.com", "WWW.Example.COM", "https://www.example.com/x", "10.0.0.1",
+             "0x0a.0.0.1", "[::1]", "m\u00fcnchen.de", "https://M\u00dcNCHEN.de/",
+             "xn--mnchen-3ya.\u98df\u72ee.cn", "a.xn--mnchen-3ya.de", "a..b", NA,
+             sprintf("w%d.example.org", 1:200), sprintf("%d.\u00fc.de", 1:200))
+  set.seed(5)
+  x <- sample(kinds, 5e4, replace = TRUE)
+  h <- hosts(x, read_opts(ascii = TRUE))
+  d <- distinct_hosts(h)
+  expect_false(is.null(d$index))
+  expect_identical(d$host[d$index], h$host)
+  # The distinct hosts are hosts already: reading them again keeps each row.
+  alone <- hosts(d$host, read_opts(ascii = TRUE))
+  expect_identical(alone$host, d$host)
+  expect_identical(d$ip, alone$ip)
+  expect_identical(d$wide, alone$wide)
+  by_row <- function(part, text) part[[text]][order(part$rows)]
+  expect_identical(sort(d$recast$rows), sort(alone$recast$rows))
+  expect_identical(by_row(d$recast, "key"), by_row(alone$recast, "key"))
+  expect_identical(sort(d$ascii$rows), sort(alone$ascii$rows))
+  expect_identical(by_row(d$ascii, "text"), by_row(alone$ascii, "text"))
+  expect_gt(length(d$recast$rows), 0)
+  expect_setequal(d$host[d$ip], c("10.0.0.1", "[::1]"))
+})
