@@ -52,6 +52,7 @@ is_cookie_domain_acceptable <- function(host, domain, section = c("all", "icann"
   opts <- read_opts()
   h <- answer_sites(host, section, matcher, default_rule, opts, cookie_hosts,
                     spread_rows = FALSE, arg = "host")
+  # (Domains are read as names, not URLs: no tab is dropped, none said.)
   d <- cookie_domains(domain, opts)
   if (size == 0L) return(logical())
   if (!is.null(h$index) && !is.null(d$index)) {
@@ -120,10 +121,8 @@ cookie_hosts <- function(s) {
 # chunks with `opts`, read_opts()), and the value of each element
 # (`index`, NULL: one each).
 cookie_domains <- function(domain, opts) {
-  inputs <- distinct_inputs(domain, "domain")
-  list(values = by_chunks(inputs$values, length(domain), "Reading cookie domains",
-                          function(v) read_domains(v, opts)),
-       index = inputs$index)
+  answer_distinct(domain, "Reading cookie domains", function(v) read_domains(v, opts),
+                  arg = "domain", spread_rows = FALSE)
 }
 
 read_domains <- function(x, opts) {

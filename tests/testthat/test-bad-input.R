@@ -436,6 +436,10 @@ test_that("a tab or line break inside a name is dropped, as URLs drop it, and sa
   r <- said(is_cookie_domain_acceptable(x, "example.com", matcher = m))
   expect_length(r$warnings, 1L)
   expect_identical(r$warnings[[1]][c("count", "first")], list(count = sum(inside), first = first))
+  r <- said(is_cookie_domain_acceptable(x, x, matcher = m))
+  expect_length(r$warnings, 1L)
+  expect_identical(r$warnings[[1]][c("count", "first")], list(count = sum(inside), first = first))
+  expect_length(said(is_cookie_domain_acceptable("www.example.com", x, matcher = m))$warnings, 0L)
   # The warning is all a caller's handlers see.
   expect_s3_class(tryCatch(registrable_domain(x, matcher = m), condition = identity),
                   "vorn_warning_input")
