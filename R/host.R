@@ -13,6 +13,9 @@
 # stay Unicode, "xn--" labels ASCII. A name all in ASCII meets the rules'
 # ASCII forms as it is; any other is matched with its "xn--" labels decoded,
 # so that a name in either form, or mixed, meets rules in either form.
+# Each step that reads an option takes the options (read_opts()) whole, and
+# each returns its rows as a host record (host_record()), which
+# lift_record() puts back into the record of the rows it was given.
 
 # How names are read, made once on each exported function's path and
 # passed whole to every step that reads one of them:
@@ -46,10 +49,13 @@ host_record <- function(host, ip = integer(), wide = integer(),
 
 # The record `part`, read from rows `at` of the record `whole`, lifted into
 # it: its hosts put at `at`, its positions made positions of `whole` and
-# joined to those `whole` holds. `at`: positions in order, or (`distinct`
-# TRUE, for distinct_hosts()) the row of `whole` holding each row's host,
-# which is there already; each position is then kept once.
+# joined to those `whole` holds (`part` NULL: none). `at`: positions in
+# order, or (`distinct` TRUE, for distinct_hosts()) the row of `whole`
+# holding each row's host, which is there already; each position is then
+# kept once. (R copies the hosts of a `whole` that a variable holds; one
+# made in the call, or by an inner lift_record(), is written in place.)
 lift_record <- function(whole, part, at, distinct = FALSE) {
+  if (is.null(part) || !length(at)) return(whole)
   # (All rows: no copy of the hosts, no positions moved.)
   every <- !distinct && length(at) == length(whole$host)
   if (every) {
@@ -98,152 +104,199 @@ hosts <- function(x, opts = read_opts()) {
 
 # The steps for names that failed clean_host_re, as a host record of `x`.
 read_hosts <- function(x, opts = read_opts()) {
-  input <- x
-  # (Full-length temporaries are few: each costs collection time.)
+  u <- read_url_hosts(x, opts)
+  name <- u$to_read
+  r <- read_names(pick(u$host, name), opts, screened = TRUE, is_wide = pick(u$is_wide, name))
+  lift_record(host_record(u$host, ip = u$v6), r, name)
+}
+
+# Step 1, text: `x` in UTF-8 (NA where it is none), and lower-cased where
+# it is ASCII with capitals, the commonest reason to be here: lower-casing
+# a whole URL changes no host (scheme, user info and path are dropped,
+# "%XX" reads either case), and most hosts are clean after it. `is_wide`:
+# which are not ASCII; `upper`: which were lower-cased. (Full-length
+# temporaries are few: each costs collection time.)
+read_text <- function(x) {
   is_wide <- has_non_ascii(x)
   some_wide <- any(is_wide)
   if (some_wide) {
     x <- as_utf8(x, which(is_wide))
     if (anyNA(x)) is_wide[is.na(x)] <- FALSE
-  }
-  # Capitals are the commonest reason to be here. Lower-casing a whole
-  # URL changes no host (scheme, user info and path are dropped, "%XX"
-  # reads either case), and most hosts are clean after it.
-  if (some_wide) {
     upper <- logical(length(x))
     upper[!is_wide] <- grepl("[A-Z]", x[!is_wide], perl = TRUE, useBytes = TRUE)
   } else {
     upper <- grepl("[A-Z]", x, perl = TRUE, useBytes = TRUE)
   }
   if (any(upper)) x[upper] <- lower_ascii(x[upper])
+  list(x = x, is_wide = is_wide, upper = upper)
+}
+
+# Steps 2 to 4 for `input`, after step 1 (read_text()): the host of each
+# string with a URL delimiter, whitespace or "%" (the others are hosts
+# already), an IPv6 literal read as one, any other host percent-decoded. `host`; `is_wide`,
+# which hosts are not ASCII; `v6`, the rows of IPv6 addresses; `to_read`,
+# the rows steps 5 to 7 must read.
+read_url_hosts <- function(input, opts) {
+  t <- read_text(input)
+  x <- t$x
+  is_wide <- t$is_wide
+  changed <- t$upper
+  # (Out of `t`, the masks are changed in place: no copy.)
+  t$is_wide <- t$upper <- NULL
   host <- x
-  # Only strings with a URL delimiter, whitespace or "%" need the URL steps.
+  done <- logical(length(x))
+  v6 <- integer()
   url <- which(grepl(paste0("[%", url_delimiters, "]"), x, perl = TRUE, useBytes = TRUE))
   if (length(url)) {
     breaks <- url[grepl("[\t\n\r]", x[url], perl = TRUE, useBytes = TRUE)]
     if (length(breaks)) signal_breaks(input[breaks])
-  }
-  # Rows that are done (IPv6 literals, and hosts clean after the steps
-  # above), and rows that the steps changed, which may be clean now.
-  # (Logical masks: set operations on positions sort and hash.)
-  done <- logical(length(x))
-  changed <- upper
-  v6 <- integer()
-  if (length(url)) {
     u <- url_hosts(x[url], is_wide[url])
-    h <- u$host
     done[url[u$clean]] <- TRUE
     changed[url] <- TRUE
     changed[url[u$clean]] <- FALSE
-    six <- which(startsWith(h, "["))
-    if (length(six)) {
-      h[six] <- if (opts$addresses) ipv6_host(substr(h[six], 2L, nchar(h[six]) - 1L)) else NA
-      v6 <- url[six[!is.na(h[six])]]
-      done[v6] <- TRUE
-      changed[v6] <- FALSE
-    }
+    six <- read_ipv6_literals(u$host, opts)
+    v6 <- url[six$v6]
+    done[v6] <- TRUE
+    changed[v6] <- FALSE
+    h <- six$host
     pct <- which(grepl("%", h, fixed = TRUE, useBytes = TRUE))
     if (length(pct)) h[pct] <- percent_decode(h[pct])
-    host[url] <- h
+    # (A batch of URLs: no copy of `x`.)
+    if (length(url) == length(x)) host <- h else host[url] <- h
     # Cutting may remove non-ASCII text and decoding make it.
     maybe <- is_wide[url]
     maybe[pct] <- TRUE
     maybe <- which(maybe)
     if (length(maybe)) is_wide[url[maybe]] <- has_non_ascii(h[maybe])
   }
-  # Hosts that are clean now need no other step; the others failed the
-  # screen already, as do those still not ASCII.
+  # Left for steps 5 to 7: not the rows done (IPv6 literals, hosts the URL
+  # step found clean), nor those that the steps changed and are clean now
+  # (the others failed the screen already, as do those still not ASCII),
+  # nor those with no host. (Logical masks: set operations on positions
+  # sort and hash. Changed here: an argument changed in another function
+  # would be copied.)
   changed[is_wide] <- FALSE
   changed <- which(changed)
   if (length(changed)) {
     done[changed[grepl(clean_host_re, host[changed], perl = TRUE, useBytes = TRUE)]] <- TRUE
   }
-  # (A string with no host has none to read.)
   if (anyNA(host)) done[is.na(host)] <- TRUE
-  name <- which(!done)
-  r <- read_names(pick(host, name), opts, screened = TRUE, is_wide = pick(is_wide, name))
-  lift_record(host_record(host, ip = v6), r, name)
+  list(host = host, is_wide = is_wide, v6 = v6, to_read = which(!done))
 }
 
-# Steps 5 to 7 for hosts `x` (UTF-8, percent-decoded; NA allowed; `is_wide`:
-# which are not ASCII), as a host record of `x`. Rule keys take them too,
-# so that every key meets the names it is for.
-# `opts`: read_opts(); `screened`: no name of `x` passes clean_host_re
-# (read_hosts() has looked); `is_wide`: has_non_ascii(x), when known.
+# Step 3: the hosts `h` in brackets read as IPv6 literals, written as the
+# URL Standard writes them (NA where one is no address, or where addresses
+# are not read: `opts$addresses` FALSE); `v6`: the positions of addresses.
+read_ipv6_literals <- function(h, opts) {
+  six <- which(startsWith(h, "["))
+  if (!length(six)) return(list(host = h, v6 = integer()))
+  h[six] <- if (opts$addresses) ipv6_host(substr(h[six], 2L, nchar(h[six]) - 1L)) else NA
+  list(host = h, v6 = six[!is.na(h[six])])
+}
+
+# Steps 5 to 7 for hosts `x` (UTF-8, percent-decoded; NA allowed), as a
+# host record of `x`. Rule keys take them too, so that every key meets the
+# names it is for. `opts`: read_opts(); `screened`: no name of `x` passes
+# clean_host_re (read_hosts() has looked); `is_wide`: has_non_ascii(x),
+# when known.
 read_names <- function(x, opts = read_opts(), screened = FALSE, is_wide = has_non_ascii(x)) {
-  recast <- list(rows = integer(), key = character())
-  in_ascii <- list(rows = integer(), text = character())
+  wide <- which(is_wide)
+  plain <- if (length(wide)) which(!is_wide) else seq_along(x)
+  a <- if (length(plain)) read_ascii_names(pick(x, plain), screened)
+  u <- if (length(wide)) read_unicode_names(x[wide], opts)
+  # (Lifted in one expression: the hosts are copied once at most.)
+  read_ipv4_names(lift_record(lift_record(host_record(x), a, plain), u, wide), opts,
+                  plain[a$quads], is_wide)
+}
+
+# Steps 5 to 7 for all-ASCII names `x`: lower-cased (step 5), one trailing
+# dot dropped and NA where a label is empty (7) or holds a forbidden code
+# point (5). As the URL Standard reads it, such a name is not checked
+# further, and meets the rules' ASCII forms as it is. A host record whose
+# `ip` holds the names whose last label is a number, for step 6, and
+# `quads` those of them in dotted decimal.
+read_ascii_names <- function(x, screened) {
+  # ASCII is lower-cased by chartr(): tolower() follows the locale, and in
+  # a Turkish one makes "I" a dotless i. (Percent-decoding and cutting URLs
+  # make capitals too.)
+  upper <- which(grepl("[A-Z]", x, perl = TRUE, useBytes = TRUE))
+  if (length(upper)) x[upper] <- lower_ascii(x[upper])
+  # Names that are clean once lower-cased need no other step.
+  rest <- if (screened) {
+    seq_along(x)
+  } else {
+    grep(clean_host_re, x, perl = TRUE, useBytes = TRUE, invert = TRUE)
+  }
   number <- logical(length(x))
-  quads <- integer()
-  w <- which(is_wide)
-  a <- if (length(w)) which(!is_wide) else seq_along(x)
-  if (length(a)) {
-    y <- x[a]
-    # ASCII is lower-cased by chartr(): tolower() follows the locale, and
-    # in a Turkish one makes "I" a dotless i. (Percent-decoding and cutting
-    # URLs make capitals too.)
-    upper <- which(grepl("[A-Z]", y, perl = TRUE, useBytes = TRUE))
-    if (length(upper)) y[upper] <- lower_ascii(y[upper])
-    # Names that are clean once lower-cased need no other step.
-    rest <- if (screened) {
-      seq_along(y)
-    } else {
-      grep(clean_host_re, y, perl = TRUE, useBytes = TRUE, invert = TRUE)
-    }
-    # Dotted-decimal IPv4 addresses, the commonest kind in logs, are told
-    # apart before the other checks.
-    is_quad <- chartr("0123456789", "zddddddddd", y[rest]) %in% quad_shapes
-    quad <- rest[is_quad]
-    if (length(quad)) {
-      number[a[quad]] <- TRUE
-      rest <- rest[!is_quad]
-    }
-    # For ipv4_host(), which would look for them again.
-    quads <- a[quad]
-    if (length(rest)) {
-      z <- y[rest]
-      dot <- which(endsWith(z, "."))
-      if (length(dot)) z[dot] <- substr(z[dot], 1L, nchar(z[dot]) - 1L)
-      z[!grepl(valid_host_re, z, perl = TRUE, useBytes = TRUE)] <- NA_character_
-      # An all-ASCII name is not checked further, as the URL Standard
-      # reads it, and meets the rules' ASCII forms as it is.
-      number[a[rest]] <- host_ends_in_number(z) %in% TRUE
-      y[rest] <- z
-    }
-    x[a] <- y
+  # Dotted-decimal IPv4 addresses, the commonest kind in logs, are told
+  # apart before the other checks.
+  is_quad <- chartr("0123456789", "zddddddddd", x[rest]) %in% quad_shapes
+  quads <- rest[is_quad]
+  if (length(quads)) {
+    number[quads] <- TRUE
+    rest <- rest[!is_quad]
   }
-  if (length(w)) {
-    screen <- uts46_kept(x[w])
-    kept <- screen$kept
-    if (any(kept) && opts$ascii) in_ascii <- list(rows = w[kept], text = ascii_labels(x[w[kept]]))
-    refused <- screen$refused
-    x[w[refused]] <- NA_character_
-    kept[refused] <- TRUE
-    w <- w[!kept]
+  if (length(rest)) {
+    z <- x[rest]
+    dot <- which(endsWith(z, "."))
+    if (length(dot)) z[dot] <- substr(z[dot], 1L, nchar(z[dot]) - 1L)
+    z[!grepl(valid_host_re, z, perl = TRUE, useBytes = TRUE)] <- NA_character_
+    number[rest] <- host_ends_in_number(z) %in% TRUE
+    x[rest] <- z
   }
-  if (length(w)) {
-    u <- uts46_names(x[w], opts)
-    x[w] <- u$host
-    number[w] <- u$number
+  c(host_record(x, ip = which(number)), list(quads = quads))
+}
+
+# Step 5 for names `x` not all ASCII, with step 7 inside it: those that
+# UTS #46 would keep as they are, or refuse, told at a glance
+# (uts46_kept()), the others through its steps (uts46_names()). A host
+# record of `x` whose `ip` holds the names whose last label is a number,
+# for step 6.
+read_unicode_names <- function(x, opts) {
+  screen <- uts46_kept(x)
+  kept <- screen$kept
+  r <- host_record(x)
+  if (opts$ascii && any(kept)) {
+    k <- which(kept)
+    r$ascii <- list(rows = k, text = ascii_labels(x[k]))
+  }
+  kept[screen$refused] <- TRUE
+  rest <- which(!kept)
+  if (length(rest)) {
+    u <- uts46_names(x[rest], opts)
     diff <- which(!is.na(u$host) & u$key != u$host)
-    recast <- list(rows = w[diff], key = u$key[diff])
-    if (opts$ascii) {
-      to <- which(!is.na(u$ascii))
-      in_ascii <- list(rows = c(in_ascii$rows, w[to]), text = c(in_ascii$text, u$ascii[to]))
-    }
+    to <- if (opts$ascii) which(!is.na(u$ascii)) else integer()
+    r <- lift_record(r, host_record(u$host, ip = which(u$number),
+                                    recast = list(rows = diff, key = u$key[diff]),
+                                    ascii = list(rows = to, text = u$ascii[to])), rest)
   }
-  ip <- which(number)
-  if (length(ip)) {
-    # Only ASCII names were looked at; a mapped one may be plain too.
-    x[ip] <- if (opts$addresses) ipv4_host(x[ip], if (!length(w)) ip %in% quads) else NA
-    ip <- ip[!is.na(x[ip])]
-    keep <- !number[recast$rows]
-    recast <- list(rows = recast$rows[keep], key = recast$key[keep])
-    keep <- !number[in_ascii$rows]
-    in_ascii <- list(rows = in_ascii$rows[keep], text = in_ascii$text[keep])
-  }
-  host_record(x, ip = ip, wide = which(is_wide & !is.na(x) & !number), recast = recast,
-              ascii = in_ascii)
+  r$host[screen$refused] <- NA_character_
+  r$wide <- which(!is.na(r$host))
+  r
+}
+
+# Step 6 for the record `r` of names `is_wide` marks as not ASCII: a name
+# whose last label is a number (`r$ip`) is an IPv4 address, in dotted
+# decimal, or no host (NA), and has no other form; addresses are not read
+# where `opts$addresses` is FALSE (NA). `quads`: which of them
+# read_ascii_names() found in dotted decimal.
+read_ipv4_names <- function(r, opts, quads, is_wide) {
+  number <- r$ip
+  if (!length(number)) return(r)
+  n <- length(r$host)
+  # ipv4_host() would look for dotted decimal again, and a mapped name may
+  # be one too.
+  plain <- if (!any(is_wide[number])) member(number, quads, n)
+  r$host[number] <- if (opts$addresses) ipv4_host(r$host[number], plain) else NA
+  r$ip <- number[!is.na(r$host[number])]
+  is_number <- logical(n)
+  is_number[number] <- TRUE
+  r$wide <- r$wide[!is_number[r$wide]]
+  keep <- !is_number[r$recast$rows]
+  r$recast <- list(rows = r$recast$rows[keep], key = r$recast$key[keep])
+  keep <- !is_number[r$ascii$rows]
+  r$ascii <- list(rows = r$ascii$rows[keep], text = r$ascii$text[keep])
+  r
 }
 
 # All-ASCII names (no empty label) with their "xn--" labels decoded by
