@@ -40,12 +40,18 @@ read_opts <- function(addresses = TRUE, ascii = FALSE) {
 #   (`rows`) and that host in ASCII form (`text`);
 # - `index`: from distinct_hosts(), the row of each input row (NULL: one
 #   row each).
-# Positions in `ip` and `wide` are in order.
+# Positions in `ip` and `wide` are in order. A field added here is named in
+# `record_positions` or `record_texts` too, for lift_record() to move.
 host_record <- function(host, ip = integer(), wide = integer(),
                         recast = list(rows = integer(), key = character()),
                         ascii = list(rows = integer(), text = character()), index = NULL) {
   list(host = host, ip = ip, wide = wide, recast = recast, ascii = ascii, index = index)
 }
+
+# The fields of a host record that hold positions, and those that hold rows
+# with a text for each (named: the text's field).
+record_positions <- c("ip", "wide")
+record_texts <- c(recast = "key", ascii = "text")
 
 # The record `part`, read from rows `at` of the record `whole`, lifted into
 # it: its hosts put at `at`, its positions made positions of `whole` and
@@ -79,10 +85,8 @@ lift_record <- function(whole, part, at, distinct = FALSE) {
     }
     structure(list(c(old$rows, rows), c(old[[text]], value)), names = c("rows", text))
   }
-  whole$ip <- positions(whole$ip, part$ip)
-  whole$wide <- positions(whole$wide, part$wide)
-  whole$recast <- rows_and(whole$recast, part$recast, "key")
-  whole$ascii <- rows_and(whole$ascii, part$ascii, "text")
+  for (f in record_positions) whole[[f]] <- positions(whole[[f]], part[[f]])
+  for (f in names(record_texts)) whole[[f]] <- rows_and(whole[[f]], part[[f]], record_texts[[f]])
   whole
 }
 
