@@ -33,24 +33,25 @@ read_opts <- function(addresses = TRUE, ascii = FALSE) {
 # The host record of rows of input:
 # - `host`: each row's host, after mapping; NA where the row holds no host;
 # - `ip`: positions of the IP addresses (their `host` is the address text);
-# - `wide`: positions of the hosts that are not plain ASCII;
+# - `non_ascii`: positions of the hosts that are not plain ASCII;
 # - `recast`: the rows whose matching form differs from `host` (`rows`), and
 #   that form (`key`): names with both non-ASCII and "xn--" labels;
 # - `ascii` (with the option `ascii`): the rows whose host is not ASCII
 #   (`rows`) and that host in ASCII form (`text`);
 # - `index`: from distinct_hosts(), the row of each input row (NULL: one
 #   row each).
-# Positions in `ip` and `wide` are in order. A field added here is named in
-# `record_positions` or `record_texts` too, for lift_record() to move.
-host_record <- function(host, ip = integer(), wide = integer(),
+# Positions in `ip` and `non_ascii` are in order. A field added here is
+# named in `record_positions` or `record_texts` too, for lift_record().
+host_record <- function(host, ip = integer(), non_ascii = integer(),
                         recast = list(rows = integer(), key = character()),
                         ascii = list(rows = integer(), text = character()), index = NULL) {
-  list(host = host, ip = ip, wide = wide, recast = recast, ascii = ascii, index = index)
+  list(host = host, ip = ip, non_ascii = non_ascii, recast = recast, ascii = ascii,
+       index = index)
 }
 
 # The fields of a host record that hold positions, and those that hold rows
 # with a text for each (named: the text's field).
-record_positions <- c("ip", "wide")
+record_positions <- c("ip", "non_ascii")
 record_texts <- c(recast = "key", ascii = "text")
 
 # The record `part`, read from rows `at` of the record `whole`, lifted into
@@ -110,43 +111,44 @@ hosts <- function(x, opts = read_opts()) {
 read_hosts <- function(x, opts = read_opts()) {
   u <- read_url_hosts(x, opts)
   name <- u$to_read
-  r <- read_names(pick(u$host, name), opts, screened = TRUE, is_wide = pick(u$is_wide, name))
+  r <- read_names(pick(u$host, name), opts, screened = TRUE,
+                  is_non_ascii = pick(u$is_non_ascii, name))
   lift_record(host_record(u$host, ip = u$v6), r, name)
 }
 
 # Step 1, text: `x` in UTF-8 (NA where it is none), and lower-cased where
 # it is ASCII with capitals, the commonest reason to be here: lower-casing
 # a whole URL changes no host (scheme, user info and path are dropped,
-# "%XX" reads either case), and most hosts are clean after it. `is_wide`:
-# which are not ASCII; `upper`: which were lower-cased. (Full-length
-# temporaries are few: each costs collection time.)
+# "%XX" reads either case), and most hosts are clean after it.
+# `is_non_ascii`: which are not ASCII; `upper`: which were lower-cased.
+# (Full-length temporaries are few: each costs collection time.)
 read_text <- function(x) {
-  is_wide <- has_non_ascii(x)
-  some_wide <- any(is_wide)
-  if (some_wide) {
-    x <- as_utf8(x, which(is_wide))
-    if (anyNA(x)) is_wide[is.na(x)] <- FALSE
+  is_non_ascii <- has_non_ascii(x)
+  some_non_ascii <- any(is_non_ascii)
+  if (some_non_ascii) {
+    x <- as_utf8(x, which(is_non_ascii))
+    if (anyNA(x)) is_non_ascii[is.na(x)] <- FALSE
     upper <- logical(length(x))
-    upper[!is_wide] <- grepl("[A-Z]", x[!is_wide], perl = TRUE, useBytes = TRUE)
+    upper[!is_non_ascii] <- grepl("[A-Z]", x[!is_non_ascii], perl = TRUE, useBytes = TRUE)
   } else {
     upper <- grepl("[A-Z]", x, perl = TRUE, useBytes = TRUE)
   }
   if (any(upper)) x[upper] <- lower_ascii(x[upper])
-  list(x = x, is_wide = is_wide, upper = upper)
+  list(x = x, is_non_ascii = is_non_ascii, upper = upper)
 }
 
 # Steps 2 to 4 for `input`, after step 1 (read_text()): the host of each
 # string with a URL delimiter, whitespace or "%" (the others are hosts
-# already), an IPv6 literal read as one, any other host percent-decoded. `host`; `is_wide`,
-# which hosts are not ASCII; `v6`, the rows of IPv6 addresses; `to_read`,
-# the rows steps 5 to 7 must read.
+# already), an IPv6 literal read as one, any other host percent-decoded.
+# `host`; `is_non_ascii`, which hosts are not ASCII; `v6`, the rows of IPv6
+# addresses; `to_read`, the rows steps 5 to 7 must read.
 read_url_hosts <- function(input, opts) {
   t <- read_text(input)
   x <- t$x
-  is_wide <- t$is_wide
+  is_non_ascii <- t$is_non_ascii
   changed <- t$upper
   # (Out of `t`, the masks are changed in place: no copy.)
-  t$is_wide <- t$upper <- NULL
+  t$is_non_ascii <- t$upper <- NULL
   host <- x
   done <- logical(length(x))
   v6 <- integer()
@@ -154,7 +156,7 @@ read_url_hosts <- function(input, opts) {
   if (length(url)) {
     breaks <- url[grepl("[\t\n\r]", x[url], perl = TRUE, useBytes = TRUE)]
     if (length(breaks)) signal_breaks(input[breaks])
-    u <- url_hosts(x[url], is_wide[url])
+    u <- url_hosts(x[url], is_non_ascii[url])
     done[url[u$clean]] <- TRUE
     changed[url] <- TRUE
     changed[url[u$clean]] <- FALSE
@@ -168,10 +170,10 @@ read_url_hosts <- function(input, opts) {
     # (A batch of URLs: no copy of `x`.)
     if (length(url) == length(x)) host <- h else host[url] <- h
     # Cutting may remove non-ASCII text and decoding make it.
-    maybe <- is_wide[url]
+    maybe <- is_non_ascii[url]
     maybe[pct] <- TRUE
     maybe <- which(maybe)
-    if (length(maybe)) is_wide[url[maybe]] <- has_non_ascii(h[maybe])
+    if (length(maybe)) is_non_ascii[url[maybe]] <- has_non_ascii(h[maybe])
   }
   # Left for steps 5 to 7: not the rows done (IPv6 literals, hosts the URL
   # step found clean), nor those that the steps changed and are clean now
@@ -179,13 +181,13 @@ read_url_hosts <- function(input, opts) {
   # nor those with no host. (Logical masks: set operations on positions
   # sort and hash. Changed here: an argument changed in another function
   # would be copied.)
-  changed[is_wide] <- FALSE
+  changed[is_non_ascii] <- FALSE
   changed <- which(changed)
   if (length(changed)) {
     done[changed[grepl(clean_host_re, host[changed], perl = TRUE, useBytes = TRUE)]] <- TRUE
   }
   if (anyNA(host)) done[is.na(host)] <- TRUE
-  list(host = host, is_wide = is_wide, v6 = v6, to_read = which(!done))
+  list(host = host, is_non_ascii = is_non_ascii, v6 = v6, to_read = which(!done))
 }
 
 # Step 3: the hosts `h` in brackets read as IPv6 literals, written as the
@@ -201,16 +203,16 @@ read_ipv6_literals <- function(h, opts) {
 # Steps 5 to 7 for hosts `x` (UTF-8, percent-decoded; NA allowed), as a
 # host record of `x`. Rule keys take them too, so that every key meets the
 # names it is for. `opts`: read_opts(); `screened`: no name of `x` passes
-# clean_host_re (read_hosts() has looked); `is_wide`: has_non_ascii(x),
+# clean_host_re (read_hosts() has looked); `is_non_ascii`: has_non_ascii(x),
 # when known.
-read_names <- function(x, opts = read_opts(), screened = FALSE, is_wide = has_non_ascii(x)) {
-  wide <- which(is_wide)
-  plain <- if (length(wide)) which(!is_wide) else seq_along(x)
+read_names <- function(x, opts = read_opts(), screened = FALSE, is_non_ascii = has_non_ascii(x)) {
+  non_ascii <- which(is_non_ascii)
+  plain <- if (length(non_ascii)) which(!is_non_ascii) else seq_along(x)
   a <- if (length(plain)) read_ascii_names(pick(x, plain), screened)
-  u <- if (length(wide)) read_unicode_names(x[wide], opts)
+  u <- if (length(non_ascii)) read_unicode_names(x[non_ascii], opts)
   # (Lifted in one expression: the hosts are copied once at most.)
-  read_ipv4_names(lift_record(lift_record(host_record(x), a, plain), u, wide), opts,
-                  plain[a$quads], is_wide)
+  read_ipv4_names(lift_record(lift_record(host_record(x), a, plain), u, non_ascii), opts,
+                  plain[a$quads], is_non_ascii)
 }
 
 # Steps 5 to 7 for all-ASCII names `x`: lower-cased (step 5), one trailing
@@ -275,27 +277,27 @@ read_unicode_names <- function(x, opts) {
                                     ascii = list(rows = to, text = u$ascii[to])), rest)
   }
   r$host[screen$refused] <- NA_character_
-  r$wide <- which(!is.na(r$host))
+  r$non_ascii <- which(!is.na(r$host))
   r
 }
 
-# Step 6 for the record `r` of names `is_wide` marks as not ASCII: a name
+# Step 6 for the record `r` of names `is_non_ascii` marks as not ASCII: a name
 # whose last label is a number (`r$ip`) is an IPv4 address, in dotted
 # decimal, or no host (NA), and has no other form; addresses are not read
 # where `opts$addresses` is FALSE (NA). `quads`: which of them
 # read_ascii_names() found in dotted decimal.
-read_ipv4_names <- function(r, opts, quads, is_wide) {
+read_ipv4_names <- function(r, opts, quads, is_non_ascii) {
   number <- r$ip
   if (!length(number)) return(r)
   n <- length(r$host)
   # ipv4_host() would look for dotted decimal again, and a mapped name may
   # be one too.
-  plain <- if (!any(is_wide[number])) member(number, quads, n)
+  plain <- if (!any(is_non_ascii[number])) member(number, quads, n)
   r$host[number] <- if (opts$addresses) ipv4_host(r$host[number], plain) else NA
   r$ip <- number[!is.na(r$host[number])]
   is_number <- logical(n)
   is_number[number] <- TRUE
-  r$wide <- r$wide[!is_number[r$wide]]
+  r$non_ascii <- r$non_ascii[!is_number[r$non_ascii]]
   keep <- !is_number[r$recast$rows]
   r$recast <- list(rows = r$recast$rows[keep], key = r$recast$key[keep])
   keep <- !is_number[r$ascii$rows]
@@ -346,8 +348,8 @@ map_names <- function(x) {
 match_form <- function(x) {
   ace <- which(grepl(ace_label_re, x, perl = TRUE, useBytes = TRUE) & !has_non_ascii(x))
   if (length(ace)) x[ace] <- unicode_form(x[ace])
-  wide <- which(has_non_ascii(x))
-  if (length(wide)) x[wide] <- uts46_names(x[wide])$key
+  non_ascii <- which(has_non_ascii(x))
+  if (length(non_ascii)) x[non_ascii] <- uts46_names(x[non_ascii])$key
   x
 }
 

@@ -102,9 +102,10 @@ host_sites <- function(x, handle, filter, default_rule, opts) {
   rd_size <- nchar(h$host, "bytes") - rd + 1L
   # Where the key is another text, the registrable domain is as many labels
   # of it: labels correspond one to one between the forms.
-  wide <- h$wide[!is.na(rd[h$wide])]
-  if (length(wide)) {
-    rd_size[wide] <- nchar(substring_bytes(h$host[wide], rd[wide], NULL, seq_along(wide)))
+  non_ascii <- h$non_ascii[!is.na(rd[h$non_ascii])]
+  if (length(non_ascii)) {
+    rd_size[non_ascii] <- nchar(substring_bytes(h$host[non_ascii], rd[non_ascii], NULL,
+                                                seq_along(non_ascii)))
   }
   other <- c(h$recast$rows, k$changed)
   other <- other[!is.na(rd[other])]
@@ -116,7 +117,7 @@ host_sites <- function(x, handle, filter, default_rule, opts) {
   ip <- logical(length(rd))
   ip[h$ip] <- TRUE
   list(host = h$host, rd = rd, key = k$key, rd_size = rd_size, ip = ip, unlisted = unlisted,
-       wide = h$wide, index = h$index)
+       non_ascii = h$non_ascii, index = h$index)
 }
 
 # Hosts (NA allowed; `recast` as hosts() gives it) in one form, so that a

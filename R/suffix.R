@@ -470,21 +470,21 @@ cut_hosts <- function(h, first, last = NULL) {
     if (anyNA(first)) out[is.na(first)] <- NA_character_
     part <- first > 1L
     # (The hosts that are not plain ASCII are cut below.)
-    part[h$wide] <- FALSE
+    part[h$non_ascii] <- FALSE
     part <- which(part)
     out[part] <- substr(out[part], first[part], .Machine$integer.max)
   } else {
     out <- substr(h$host, first, last)
   }
-  wide <- h$wide
-  if (length(wide)) {
-    at <- function(v) if (length(v) == 1L) rep(v, length(wide)) else v[wide]
+  non_ascii <- h$non_ascii
+  if (length(non_ascii)) {
+    at <- function(v) if (length(v) == 1L) rep(v, length(non_ascii)) else v[non_ascii]
     f <- at(first)
     l <- if (!to_end) at(last)
     # (A whole host needs no cut.)
     keep <- which(if (to_end) f > 1L else !is.na(f) & !is.na(l))
     if (length(keep)) {
-      out[wide[keep]] <- substring_bytes(h$host[wide[keep]], f[keep], l[keep],
+      out[non_ascii[keep]] <- substring_bytes(h$host[non_ascii[keep]], f[keep], l[keep],
                                          seq_along(keep))
     }
   }

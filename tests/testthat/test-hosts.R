@@ -364,7 +364,7 @@ test_that("the record of distinct hosts is the record of those hosts read alone"
   alone <- hosts(d$host, read_opts(ascii = TRUE))
   expect_identical(alone$host, d$host)
   expect_identical(d$ip, alone$ip)
-  expect_identical(d$wide, alone$wide)
+  expect_identical(d$non_ascii, alone$non_ascii)
   by_row <- function(part, text) part[[text]][order(part$rows)]
   expect_identical(sort(d$recast$rows), sort(alone$recast$rows))
   expect_identical(by_row(d$recast, "key"), by_row(alone$recast, "key"))
