@@ -144,3 +144,90 @@ is_run_start <- function(group) {
   if (!len) return(logical())
   c(TRUE, group[-1L] != group[-len])
 }
+
+# Text and arguments, as every reader takes them.
+
+# Strings as UTF-8 text; NA where they are none (strings marked as raw
+# bytes). Unmarked strings are taken as UTF-8 where the native encoding is
+# UTF-8 or holds no more than ASCII (the C locale, as for Rscript under
+# cron: UTF-8 is what they nearly always are); in another locale they are
+# converted from it.
+# Bytes that are not UTF-8 are read as a browser reads them, each bad
+# sequence a U+FFFD, whether the string is marked UTF-8 or not: in a host
+# it makes the host invalid (NA), in user info, a path or a query it is
+# no part of the host, and the host is answered. (enc2utf8() would write an
+# unmarked string's bad bytes as "<ff>" in a UTF-8 locale, and the answer
+# would hang on the mark.)
+as_utf8 <- function(x, rows = which(has_non_ascii(x))) {
+  # Non-ASCII bytes (in `rows`) are all that can make a string need either
+  # (R never marks an ASCII string).
+  if (!length(rows)) return(x)
+  y <- x[rows]
+  enc <- Encoding(y)
+  other <- which(enc != "UTF-8")
+  if (length(other)) {
+    z <- y[other]
+    z[enc[other] == "bytes"] <- NA_character_
+    unknown <- enc[other] == "unknown"
+    if (native_is_ascii() || isTRUE(l10n_info()[["UTF-8"]])) {
+      Encoding(z[unknown]) <- "UTF-8"
+      z[!unknown] <- enc2utf8(z[!unknown])
+    } else {
+      z <- enc2utf8(z)
+    }
+    y[other] <- z
+  }
+  bad <- which(!validUTF8(y))
+  if (length(bad)) {
+    # Each byte that starts no UTF-8 character becomes U+FFFD. (Not
+    # iconv(sub =): glibc's passes code points above U+10FFFF.)
+    y[bad] <- gsub(utf8_then_bad_byte, "\\1\ufffd", y[bad], perl = TRUE, useBytes = TRUE)
+    Encoding(y) <- "UTF-8"
+  }
+  if (length(other) || length(bad)) x[rows] <- y
+  x
+}
+
+# A run of UTF-8 characters (group 1) and the byte after it, which starts
+# none, as byte patterns.
+utf8_then_bad_byte <- paste0(
+  "\\G((?:[\\x00-\\x7f]|[\\xc2-\\xdf][\\x80-\\xbf]|\\xe0[\\xa0-\\xbf][\\x80-\\xbf]",
+  "|[\\xe1-\\xec\\xee\\xef][\\x80-\\xbf]{2}|\\xed[\\x80-\\x9f][\\x80-\\xbf]",
+  "|\\xf0[\\x90-\\xbf][\\x80-\\xbf]{2}|[\\xf1-\\xf3][\\x80-\\xbf]{3}",
+  "|\\xf4[\\x80-\\x8f][\\x80-\\xbf]{2})*+)[\\x80-\\xff]")
+
+native_is_ascii <- function() {
+  l10n_info()[["codeset"]] %in% c("ANSI_X3.4-1968", "US-ASCII", "ASCII", "646")
+}
+
+# For ASCII strings. chartr() works in wide characters in a multibyte
+# locale, where ICU's lower-casing (whose "en" rules no locale changes) is
+# faster once stringi is loaded (bench/README.md): batches of ASCII names
+# never load it.
+lower_ascii <- function(x) {
+  if (l10n_info()[["MBCS"]] && isNamespaceLoaded("stringi")) {
+    stringi::stri_trans_tolower(x, "en")
+  } else {
+    chartr(ascii_upper, ascii_lower, x)
+  }
+}
+
+ascii_upper <- "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+ascii_lower <- "abcdefghijklmnopqrstuvwxyz"
+
+check_x <- function(x, arg = "x") {
+  if (is.factor(x)) x <- as.character(x)
+  # read.csv() and readr type a column with no value as logical.
+  if (is.logical(x) && all(is.na(x))) x <- as.character(x)
+  if (is.data.frame(x)) {
+    text <- names(x)[vapply(x, function(col) is.character(col) || is.factor(col), NA)]
+    abort(sprintf("`%s` must be a character vector or factor of host names or URLs, not a data frame: pass one of its columns, such as `df$%s`.",
+                  arg, if (length(text)) text[1] else "host"))
+  }
+  if (!is.character(x)) {
+    abort(sprintf("`%s` must be a character vector or factor of host names or URLs, not %s.",
+                  arg, describe(x)))
+  }
+  if (!is.null(attributes(x))) attributes(x) <- NULL
+  x
+}
