@@ -68,7 +68,11 @@ lift_record <- function(whole, part, at, distinct = FALSE) {
   if (every) {
     whole$host <- part$host
   } else if (!distinct) {
-    whole$host[at] <- part$host
+    # Only rows whose host the steps changed are written: most that fail
+    # the screen keep theirs (Unicode names, names ending in a digit), and
+    # where none changes, the hosts are not copied at all.
+    changed <- changed_texts(whole$host[at], part$host)
+    if (length(changed)) whole$host[at[changed]] <- part$host[changed]
   }
   moved <- function(p) if (every) p else at[p]
   positions <- function(old, p) {
@@ -89,6 +93,17 @@ lift_record <- function(whole, part, at, distinct = FALSE) {
   for (f in record_positions) whole[[f]] <- positions(whole[[f]], part[[f]])
   for (f in names(record_texts)) whole[[f]] <- rows_and(whole[[f]], part[[f]], record_texts[[f]])
   whole
+}
+
+# Positions where `new` differs from `old` in bytes or mark, or in being
+# NA. (`!=` compares text, not bytes, across marks: a latin1 name
+# re-encoded reads as equal. So marks are compared first, and the strings
+# only where they agree, which compares them without translating either.)
+changed_texts <- function(old, new) {
+  changed <- Encoding(new) != Encoding(old)
+  same <- which(!changed)
+  changed[same] <- new[same] != old[same]
+  which(changed %in% TRUE | xor(is.na(new), is.na(old)))
 }
 
 # `x` at positions `at` (in order): `x` itself where they are all of it.
