@@ -427,10 +427,12 @@ code_point_sets <- function() {
 # takes for white space (which it skips) are escaped.
 icu_ranges <- function(cut, keep) {
   end <- c(cut[-1L] - 1L, 0x10FFFFL)
-  # Runs of kept ranges, merged.
-  run <- cumsum(is_run_start(keep))
-  from <- tapply(cut, run, min)[unique(run[keep])]
-  to <- tapply(end, run, max)[unique(run[keep])]
+  # Runs of kept ranges, merged: `cut` rises, so a run starts at its first
+  # cut and ends at its last one's end (no grouping needed).
+  first <- is_run_start(keep)
+  last <- c(first[-1L], TRUE)
+  from <- cut[first & keep]
+  to <- end[last & keep]
   item <- function(cp) {
     escape <- cp < 0x80L | cp %in% c(0x85L, 0x200EL, 0x200FL, 0x2028L, 0x2029L)
     out <- sprintf("\\x{%x}", cp)
