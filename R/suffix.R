@@ -432,12 +432,15 @@ cut_answers <- function(what, h, res) {
       rd <- res$rd_start
       ps <- res$ps_start
       is_ip <- logical(length(h$host))
-      is_ip[is.na(h$host)] <- NA
+      if (anyNA(h$host)) is_ip[is.na(h$host)] <- NA
       is_ip[h$ip] <- TRUE
       # Under an exception rule at the top (`!com`) the suffix is empty and
-      # the registrable domain one label: that label is the domain.
+      # the registrable domain one label: that label is the domain. (Looked
+      # for among the few rows with no suffix: full-length masks cost
+      # collection time.)
       last <- ps - 2L
-      top <- which(is.na(ps) & !is.na(rd))
+      top <- which(is.na(ps))
+      top <- top[!is.na(rd[top])]
       if (length(top)) last[top] <- nchar(h$host[top], "bytes")
       new_data_frame(list(
         host = h$host,
