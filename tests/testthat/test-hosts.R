@@ -205,6 +205,37 @@ test_that("the clean-name screen passes only names the full steps keep as they a
   expect_length(slow$recast$rows, 0)
 })
 
+test_that("a batch's hosts are its names rewritten only where the steps change them", {
+  u <- enc2utf8("www.m\u00fcnchen.de")
+  latin <- iconv(u, "UTF-8", "latin1")
+  unmarked <- u
+  Encoding(unmarked) <- "unknown"
+  # input, host (its bytes as UTF-8), whether the host is the input itself
+  cases <- list(
+    list(u, u, TRUE), list(latin, u, FALSE), list(unmarked, u, FALSE),
+    list("a.b1", "a.b1", TRUE), list("WWW.Example.COM", "www.example.com", FALSE),
+    list("a..b", NA_character_, FALSE), list(NA_character_, NA_character_, TRUE)
+  )
+  x <- c("clean.example.com", vapply(cases, `[[`, "", 1L), "x.com")
+  h <- vorn:::hosts(x)
+  for (i in seq_along(cases)) {
+    got <- h$host[i + 1L]
+    want <- cases[[i]][[2L]]
+    label <- encodeString(x[i + 1L])
+    if (is.na(want)) {
+      expect_true(is.na(got), label = label)
+      next
+    }
+    expect_identical(charToRaw(got), charToRaw(want), label = label)
+    expect_identical(Encoding(got), Encoding(want), label = label)
+    expect_identical(Encoding(got) == Encoding(x[i + 1L]) && got == x[i + 1L], cases[[i]][[3L]],
+                     label = label)
+    # Alone, the same host.
+    expect_identical(vorn:::hosts(x[i + 1L])$host, got, label = label)
+  }
+  expect_identical(h$host[c(1L, length(x))], x[c(1L, length(x))])
+})
+
 test_that("names get the answers a browser's host gets", {
   t <- browser_hosts()
   m <- bundled_matcher()
