@@ -137,9 +137,10 @@ write_names <- function(x, path) {
   invisible(path)
 }
 
-# n distinct lower-case ASCII names from the list's rules (no Unicode, no
-# capitals), as peers that read names alike want them: drawn from a tenth
-# more, duplicates dropped.
+# n distinct lower-case names from the list's rules (no Unicode labels of
+# their own, no capitals), as peers that read names alike want them: drawn
+# from a tenth more, duplicates dropped. They are not all ASCII: the names
+# under the list's Unicode rules (about 3%) end in them.
 plain_names <- function(n, list_file) {
   mix <- c(bare = 0.02, below = 0.60, wildcard = 0.12, exception = 0.03, unlisted = 0.23,
            unicode = 0)

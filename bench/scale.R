@@ -16,8 +16,8 @@ rscript <- file.path(R.home("bin"), "Rscript")
 names_file <- file.path(build, "scale_names.txt")
 names_1m <- file.path(build, "scale_names_1m.txt")
 
-# Distinct lower-case ASCII names from the bundled list's rules, as the
-# peers read them all alike.
+# Distinct lower-case names from the bundled list's rules (plain_names():
+# about 3% under its Unicode rules), as the peers read them all alike.
 if (!file.exists(names_file)) {
   source("bench/generate_names.R")
   x <- plain_names(5e6, list_file)
