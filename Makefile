@@ -19,7 +19,7 @@ FORMAT_FILES := $(wildcard src/*.cpp src/*.h fuzz/*.cpp fuzz/*.h \
   bench/*.cpp bench/*.c)
 
 .PHONY: deps apt install demo test bench bench-against bench-kinds bench-walk valgrind memcheck check \
-  sanitize format format-check slurm-test test-locales bench-scale bench-cli
+  sanitize format format-check slurm-test test-locales bench-scale bench-cli bench-first
 
 deps:
 	@$(MAKE) --no-print-directory apt PACKAGES="$(APT_PACKAGES)"
@@ -81,6 +81,13 @@ bench-kinds: install
 bench-scale: install
 	@$(MAKE) --no-print-directory apt PACKAGES="libpsl-dev psl time"
 	$(R) bench/scale.R
+
+# A session's first call on 1M and 8M names, each in a fresh process with
+# R's default heap, against libpsl's loop, with its collections; LIBS: the
+# builds to take turns (library paths; the installed one unless given).
+bench-first: install
+	@$(MAKE) --no-print-directory apt PACKAGES=libpsl-dev
+	$(R) bench/first.R 3 $(LIBS)
 
 # The command-line tool against libpsl's psl on 1M names, start-up included,
 # with the floors of R's line I/O.
