@@ -241,6 +241,11 @@ answer_chunk <- function(x, handle, filter, default_rule, what, opts) {
 # vorn.chunk_size: each chunk more costs garbage collection time (every
 # collection walks the answers so far), and each one larger keeps an
 # interrupt waiting longer.
+# The whole answer is laid out once the first chunk shows its shape, and
+# each chunk is written into it in place: bound at the end instead, the
+# answer was the call's largest allocation, made while the most strings
+# were alive, so that the collections it set off were the dearest, and
+# the chunks and the bound answer were held at once.
 by_chunks <- function(values, rows, label, f) {
   n <- length(values)
   most <- opt_chunk_size()
@@ -251,32 +256,37 @@ by_chunks <- function(values, rows, label, f) {
     id <- cli::cli_progress_bar(label, total = n, .auto_close = FALSE)
     on.exit(cli::cli_progress_done(id = id), add = TRUE)
   }
-  parts <- list()
+  out <- NULL
   done <- 0
   while (done < n) {
     last <- min(n, done + size)
     began <- proc.time()[["elapsed"]]
-    parts[[length(parts) + 1L]] <- f(values[(done + 1):last])
+    part <- f(values[(done + 1):last])
     took <- proc.time()[["elapsed"]] - began
+    if (is.null(out)) {
+      if (last == n) return(part)
+      frame <- is.data.frame(part)
+      # (Columns made in place hold no second reference, so writing into
+      # them below copies nothing.)
+      out <- if (frame) {
+        lapply(unclass(part), function(col) vector(typeof(col), n))
+      } else {
+        vector(typeof(part), n)
+      }
+    }
+    at <- (done + 1):last
+    if (frame) {
+      for (k in seq_along(out)) out[[k]][at] <- part[[k]]
+    } else {
+      out[at] <- part
+    }
+    part <- NULL
     size <- min(most, max(1e4, floor((last - done) / max(took, 0.01))))
     done <- last
     if (bar) cli::cli_progress_update(set = as.integer(last), id = id)
     Sys.sleep(0)  # where R handles an interrupt or a time limit
   }
-  if (length(parts) == 1L) return(parts[[1L]])
-  if (!is.data.frame(parts[[1L]])) return(unlist(parts, use.names = FALSE))
-  # One concatenation per column: filling preallocated columns chunk by
-  # chunk would copy each whole column once per chunk. Each column of the
-  # chunks goes as soon as it is bound, so that the whole answer is never
-  # held twice.
-  columns <- names(parts[[1L]])
-  parts <- lapply(parts, unclass)
-  out <- vector("list", length(columns))
-  for (k in seq_along(columns)) {
-    out[[k]] <- unlist(lapply(parts, `[[`, k), use.names = FALSE)
-    for (i in seq_along(parts)) parts[[i]][k] <- list(NULL)
-  }
-  new_data_frame(structure(out, names = columns))
+  if (frame) new_data_frame(out) else out
 }
 
 # Logs and crawls name the same hosts over and over, and an answer costs
