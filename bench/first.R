@@ -13,13 +13,8 @@ dir.create(build, showWarnings = FALSE, recursive = TRUE)
 list_file <- "inst/extdata/public_suffix_list.dat"
 names_file <- file.path(build, "first_names_8m.txt")
 names_1m <- file.path(build, "first_names_1m.txt")
-if (!file.exists(names_file)) {
-  source("bench/generate_names.R")
-  x <- plain_names(8e6, list_file)
-  writeLines(x, names_file)
-  writeLines(x[1:1e6], names_1m)
-  rm(x)
-}
+source("bench/generate_names.R")
+plain_names_files(8e6, list_file, names_file, names_1m)
 
 # The child: the first `n` names, vorn loaded and its bundled matcher made
 # (a call on two names), then one call timed, its collections counted from

@@ -148,3 +148,13 @@ plain_names <- function(n, list_file) {
   stopifnot(length(x) >= n)
   x[seq_len(n)]
 }
+
+# plain_names(n) written to `path`, and the first million of them to
+# `path_1m`, once: benchmarks reuse the files from run to run.
+plain_names_files <- function(n, list_file, path, path_1m) {
+  if (file.exists(path)) return(invisible(path))
+  x <- plain_names(n, list_file)
+  writeLines(x, path)
+  writeLines(x[1:1e6], path_1m)
+  invisible(path)
+}

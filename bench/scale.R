@@ -18,13 +18,8 @@ names_1m <- file.path(build, "scale_names_1m.txt")
 
 # Distinct lower-case names from the bundled list's rules (plain_names():
 # about 3% under its Unicode rules), as the peers read them all alike.
-if (!file.exists(names_file)) {
-  source("bench/generate_names.R")
-  x <- plain_names(5e6, list_file)
-  writeLines(x, names_file)
-  writeLines(x[1:1e6], names_1m)
-  rm(x)
-}
+source("bench/generate_names.R")
+plain_names_files(5e6, list_file, names_file, names_1m)
 
 # Runs `lines` in a fresh R process with vorn loaded and the first `n`
 # names as `x`; returns what it prints, as numbers.
