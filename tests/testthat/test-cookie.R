@@ -101,6 +101,28 @@ test_that("cookie domains: recycling, names, factors, unlisted names", {
   expect_match(conditionMessage(err), "`host` and `domain` must be as long as each other")
 })
 
+test_that("cookie domains: long, repeated and chunked batches answer as each pair alone", {
+  m <- bundled_matcher()
+  all <- cookie_cases[cookie_cases$section == "all", ]
+  alone <- vapply(seq_len(nrow(all)), function(i) {
+    is_cookie_domain_acceptable(all$host[i], all$domain[i], matcher = m)
+  }, NA)
+  set.seed(35)
+  # Both sides repeat: their pairs are judged once each.
+  index <- sample.int(nrow(all), 6e4, replace = TRUE)
+  expect_true(vorn:::mostly_repeats(all$domain[index]))
+  expect_identical(is_cookie_domain_acceptable(all$host[index], all$domain[index], matcher = m),
+                   alone[index])
+  # One side repeating, the other of length one.
+  expect_identical(is_cookie_domain_acceptable(all$host[index], all$domain[1], matcher = m),
+                   is_cookie_domain_acceptable(all$host, all$domain[1], matcher = m)[index])
+  old <- options(vorn.chunk_size = 3)
+  on.exit(options(old))
+  expect_identical(is_cookie_domain_acceptable(all$host, all$domain, matcher = m), alone)
+  expect_identical(is_cookie_domain_acceptable(factor(all$host), factor(all$domain), matcher = m),
+                   alone)
+})
+
 read_cookie_pairs <- function() {
   utils::read.delim(gzfile(test_path("fixtures", "cookie-pairs.tsv.gz")), comment.char = "#",
                     quote = "", encoding = "UTF-8", na.strings = character(),
