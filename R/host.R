@@ -25,7 +25,8 @@
 #   name), and their `host` is NA;
 # - `ascii`: TRUE to have the record's `ascii` too, written while the
 #   labels are at hand.
-# An option that users set is checked here, once (check_flag()).
+# An option that users set (none yet) would be checked here, once, with
+# check_flag().
 read_opts <- function(addresses = TRUE, ascii = FALSE) {
   list(addresses = addresses, ascii = ascii)
 }
